@@ -1,0 +1,3 @@
+#include "klMidiCommon.h"
+
+std::atomic<int8_t> DisplayOctaveOffset{0};

@@ -1,0 +1,66 @@
+// The one store of parameter values, one entry per parameter in index order, in the parameter's
+// own units. Values are single atomic 32-bit numbers. [any]
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the table needs of the module that owns it.
+class IParameterOwner {
+public:
+  virtual ~IParameterOwner() = default;
+  // Sets parameter Index through the module (change handler, host notice, editor update).
+  virtual void SetParameterValue(int Index, float Value) = 0;
+};
+
+class TVSTParameterValues;
+
+class TVSTParameterValue {
+public:
+  TVSTParameterValue(TVSTParameterValues& Owner, int Index) : FOwner(Owner), FIndex(Index) {}
+  float DefaultValue = 0;
+  std::string Name;
+  int32_t Group = 0;
+
+  float Value() const { return FValue.load(std::memory_order_relaxed); }
+  void SetValue(float V) { FValue.store(V, std::memory_order_relaxed); }
+  int32_t IntValue() const;  // Value rounded half away from zero
+  int Index() const { return FIndex; }
+  // Back to the default through the owning module when it differs (or Force).
+  void Reset(bool Force);
+
+private:
+  TVSTParameterValues& FOwner;
+  int FIndex;
+  std::atomic<float> FValue{0};
+};
+
+class TVSTParameterValues {
+public:
+  explicit TVSTParameterValues(IParameterOwner* Module) : FModule(Module) {}
+  // Entries are added once, at creation, before any other thread sees the table.
+  TVSTParameterValue& AddValue(const std::string& Name, float Default);
+  TVSTParameterValue& AddGroupedValue(const std::string& Name, float Default, int32_t Group);
+
+  // Index of the entry named exactly Name; raises
+  // "TVSTParameterValues.FindByName - No match: <name>" when there is none.
+  int FindByName(std::string_view Name) const;
+  // The same without raising: -1 when there is none. Safe on [audio].
+  int IndexOfName(std::string_view Name) const;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TVSTParameterValue& Items(int Index) { return *FItems[static_cast<size_t>(Index)]; }
+  const TVSTParameterValue& Items(int Index) const { return *FItems[static_cast<size_t>(Index)]; }
+  TVSTParameterValue& Items(std::string_view Name) { return Items(FindByName(Name)); }
+  const TVSTParameterValue& Items(std::string_view Name) const { return Items(FindByName(Name)); }
+
+  void ResetAll();  // Reset(true) on every entry, in index order
+  IParameterOwner* Module() const { return FModule; }
+
+private:
+  IParameterOwner* FModule;
+  std::vector<std::unique_ptr<TVSTParameterValue>> FItems;
+};

@@ -1,0 +1,3 @@
+#include "klMessageBox.h"
+
+IMessagePresenter::~IMessagePresenter() = default;

@@ -1,0 +1,20 @@
+// Modal message boxes, behind an interface so that tests can record and answer them.
+#pragma once
+#include <string>
+
+enum class TMsgKind { Warning, Error, Information, Confirmation };
+enum class TMsgButtons { OK, YesNo };
+enum class TMsgResult { OK, Yes, No };
+
+// [ui]
+class IMessagePresenter {
+public:
+  virtual ~IMessagePresenter();
+  // OwnerWindow: the native window to centre on (HWND on Windows), or null for the screen.
+  virtual TMsgResult ShowMessageBox(void* OwnerWindow, const std::string& Text, const std::string& Caption,
+                                    TMsgKind Kind, TMsgButtons Buttons) = 0;
+};
+
+// [ui] Windows: the system's message box; Esc answers No in a Yes/No box.
+// Elsewhere: one line "Caption: text" on standard error, answered Yes or OK.
+IMessagePresenter& SystemMessagePresenter();

@@ -1,0 +1,3 @@
+#include "klRegistry.h"
+
+IRegistry::~IRegistry() = default;

@@ -1,0 +1,433 @@
+#include "klPlugin.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+
+#include "klCommon.h"
+#include "klMidiCommon.h"
+#include "klPluginFactory.h"
+#include "klStateStream.h"
+#include "klText.h"
+
+namespace {
+
+enum TDisplayForm { dfMilliseconds, dfPercentSigned, dfPlain, dfSigned };
+
+struct TRowKindRow {
+  const char* Suffix;       // appended to "NoteN"
+  const char* ShortSuffix;  // appended to "NoteN" for the short label
+  float Min, Max;
+};
+
+const TRowKindRow kRowKinds[TVSTPlugin::rkKindCount] = {
+    {" Start", " S", 0, 1000},
+    {" Start Random", " S", 0, 1000},
+    {" End", " E", 0, 1000},
+    {" End Random", " E", 0, 1000},
+    {" Velocity Scale", " V", -100, 100},
+    {" Velocity Random", " V", 0, 200},
+};
+
+const char* const kTranspose = "Transpose";
+
+int32_t ClampToInt(double X) {
+  if (!(X == X)) return 0;
+  return RoundInt(std::clamp(X, static_cast<double>(INT32_MIN) + 1, static_cast<double>(INT32_MAX) - 1));
+}
+
+}  // namespace
+
+TVSTModule* CreateHarmoloModule(TVstHostCallback Host) { return new TVSTPlugin(Host); }
+
+TVSTPlugin::TVSTPlugin(TVstHostCallback Host) : TVSTPluginBase(Host) {
+  EffectName = "Harmolo";
+  ProductName = "Harmolo";
+  VendorName = "Kelvane";
+  UniqueID = vst::FourCC('k', 'l', '0', '5');
+  VersionMajor = 1;
+  VersionMinor = 0;
+  VersionRelease = 0;
+  PlugCategory = vst::kPlugCategSynth;
+  Flags = vst::effFlagsHasEditor | vst::effFlagsCanReplacing | vst::effFlagsProgramChunks | vst::effFlagsIsSynth;
+  NumInputs = 0;
+  NumOutputs = 2;
+  IORatio = 1;
+  CanDos = {"sendVstEvents", "sendVstMidiEvent", "receiveVstMidiEvent", "2in2out"};
+  Programs = {TVSTProgram{"Default", {}}};
+  AddParameters();
+}
+
+TVSTPlugin::~TVSTPlugin() = default;
+
+std::string TVSTPlugin::RowParameterName(int Row, int Kind) {
+  return "Note" + std::to_string(Row) + kRowKinds[Kind].Suffix;
+}
+
+void TVSTPlugin::AddParameters() {
+  using TChange = void (TVSTPlugin::*)(int, float&);
+  using TDisplay = void (TVSTPlugin::*)(int, std::string&);
+  static const TChange Changes[rkKindCount] = {
+      &TVSTPlugin::Note1Start_ParameterChange,    &TVSTPlugin::Note1StartRandom_ParameterChange,
+      &TVSTPlugin::Note1End_ParameterChange,      &TVSTPlugin::Note1EndRandom_ParameterChange,
+      &TVSTPlugin::Note1Velocity_ParameterChange, &TVSTPlugin::Note1VelocityRandom_ParameterChange};
+  static const TDisplay Displays[rkKindCount] = {
+      &TVSTPlugin::Note1Start_ParameterDisplay,    &TVSTPlugin::Note1StartRandom_ParameterDisplay,
+      &TVSTPlugin::Note1End_ParameterDisplay,      &TVSTPlugin::Note1EndRandom_ParameterDisplay,
+      &TVSTPlugin::Note1Velocity_ParameterDisplay, &TVSTPlugin::Note1VelocityRandom_ParameterDisplay};
+  auto Add = [this](const std::string& Name, const std::string& Short, float Min, float Max, TChange Change,
+                    TDisplay Display) {
+    TVSTParameterProperty P;
+    P.DisplayName = Name;
+    P.ShortLabel = Short;
+    P.Min = Min;
+    P.Max = Max;
+    P.MinInteger = static_cast<int32_t>(Min);
+    P.MaxInteger = static_cast<int32_t>(Max);
+    P.OnParameterChange = [this, Change](int Index, float& Value) { (this->*Change)(Index, Value); };
+    P.OnCustomParameterDisplay = [this, Display](int Index, std::string& Text) { (this->*Display)(Index, Text); };
+    ParameterProperties.push_back(std::move(P));
+  };
+  for (int Row = 1; Row <= kRowCount; ++Row)
+    for (int Kind = 0; Kind < rkKindCount; ++Kind)
+      Add(RowParameterName(Row, Kind), "Note" + std::to_string(Row) + kRowKinds[Kind].ShortSuffix,
+          kRowKinds[Kind].Min, kRowKinds[Kind].Max, Changes[Kind], Displays[Kind]);
+  Add(kTranspose, "Transpo", -36, 36, &TVSTPlugin::Transpose_ParameterChange,
+      &TVSTPlugin::Transpose_CustomParameterDisplay);
+}
+
+// ---- life cycle ---------------------------------------------------------------------------------
+
+void TVSTPlugin::VSTModuleCreate() {
+  PluginVersion = "1.15";
+  UserGuideFile = "Harmolo User Guide.pdf";
+  ChordSwitches = std::make_unique<TChordSwitches>(&ReadEpoch());
+  LearnedOctave.store(-1);
+  MidiEvents = std::make_unique<TMidiEvents>(kQueueCapacity);
+  NoteList = std::make_unique<TMidiNoteList>();
+  SampleCounter = 0;
+  TransposeValue.store(0);
+  FRandom.SetSeed(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
+                  reinterpret_cast<uintptr_t>(this));
+  TVSTPluginBase::VSTModuleCreate();
+}
+
+void TVSTPlugin::VSTModuleDestroy() {
+  ChordSwitches.reset();
+  MidiEvents.reset();
+  NoteList.reset();
+  TVSTPluginBase::VSTModuleDestroy();
+}
+
+void TVSTPlugin::VSTModuleEditIdle() {
+  TVSTPluginBase::VSTModuleEditIdle();
+  int32_t Octave = LearnedOctave.exchange(-1);
+  if (Octave < 0) return;
+  IPluginEditor* E = Editor();
+  if (E && E->ChordSetupPageOpen()) E->SetLearnedOctave(Octave);
+}
+
+void TVSTPlugin::InitParameterValues() {
+  for (int Row = 1; Row <= kRowCount; ++Row)
+    for (int Kind = 0; Kind < rkKindCount; ++Kind)
+      ParameterValues().AddGroupedValue(RowParameterName(Row, Kind), 0, Row - 1);
+  ParameterValues().AddValue(kTranspose, 0);
+  // The table never changes after this, so each name is looked up once.
+  for (int Row = 0; Row < kRowCount; ++Row)
+    for (int Kind = 0; Kind < rkKindCount; ++Kind)
+      FRowIndex[Row][Kind] = ParameterValues().FindByName(RowParameterName(Row + 1, Kind));
+}
+
+void TVSTPlugin::ResetToDefaults() {
+  TVSTPluginBase::ResetToDefaults();
+  ChordSwitches->Reset();
+}
+
+// ---- parameters ----------------------------------------------------------------------------------
+
+void TVSTPlugin::StoreValue(int Index, float Value) {
+  if (Index >= 0 && Index < ParameterValues().Count()) ParameterValues().Items(Index).SetValue(Value);
+}
+
+void TVSTPlugin::Note1Start_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
+void TVSTPlugin::Note1StartRandom_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
+void TVSTPlugin::Note1End_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
+void TVSTPlugin::Note1EndRandom_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
+void TVSTPlugin::Note1Velocity_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
+void TVSTPlugin::Note1VelocityRandom_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
+
+void TVSTPlugin::Transpose_ParameterChange(int Index, float& Value) {
+  StoreValue(Index, Value);
+  TransposeValue.store(ClampToInt(Value));
+}
+
+namespace {
+int32_t DisplayedValue(TVSTPlugin& P, int Index) {
+  return (Index >= 0 && Index < P.ParameterValues().Count()) ? P.ParameterValues().Items(Index).IntValue() : 0;
+}
+}  // namespace
+
+void TVSTPlugin::Note1Start_ParameterDisplay(int Index, std::string& Text) {
+  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
+}
+void TVSTPlugin::Note1StartRandom_ParameterDisplay(int Index, std::string& Text) {
+  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
+}
+void TVSTPlugin::Note1End_ParameterDisplay(int Index, std::string& Text) {
+  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
+}
+void TVSTPlugin::Note1EndRandom_ParameterDisplay(int Index, std::string& Text) {
+  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
+}
+void TVSTPlugin::Note1Velocity_ParameterDisplay(int Index, std::string& Text) {
+  Text = IntToText8(DisplayedValue(*this, Index), true) + "%";
+}
+void TVSTPlugin::Note1VelocityRandom_ParameterDisplay(int Index, std::string& Text) {
+  Text = IntToText8(DisplayedValue(*this, Index), false);
+}
+void TVSTPlugin::Transpose_CustomParameterDisplay(int Index, std::string& Text) {
+  Text = IntToText8(DisplayedValue(*this, Index), true);
+}
+
+// ---- chord generation ----------------------------------------------------------------------------
+
+int32_t TVSTPlugin::RowValue(int Row, int Kind) const {
+  return ParameterValues().Items(FRowIndex[Row][Kind]).IntValue();
+}
+
+int32_t TVSTPlugin::WithRandom(int32_t Value, int32_t RandomRange, int32_t Cap) {
+  if (RandomRange <= 0) return Value;
+  return std::min(Value + FRandom.UpTo(RandomRange), Cap);
+}
+
+double TVSTPlugin::MillisecondsToSamples(int32_t Ms) const {
+  return Ms * (static_cast<double>(SampleRate()) / 1000.0);
+}
+
+void TVSTPlugin::VSTModuleProcessMidi(const TVstMidiEvent& Event) {
+  TVSTPluginBase::VSTModuleProcessMidi(Event);
+  int32_t Channel = Event.midiData[0] & 0x0F;
+  uint8_t Kind = Event.midiData[0] & 0xF0;
+  int32_t Data1 = Event.midiData[1] & 0x7F;
+  int32_t Data2 = Event.midiData[2] & 0x7F;
+  // While the transport stands still every event counts as arriving at the start of the coming block.
+  const TVstTimeInfo* Info = GetTimeInfo(0);
+  bool Playing = Info && (Info->flags & vst::kVstTransportPlaying);
+  double Base = Playing ? Info->samplePos : static_cast<double>(SampleCounter);
+  int32_t Delta = Playing ? Event.deltaFrames : 0;
+  double NoteTime = Base + Delta;
+
+  if (Kind == 0x90 && Data2 > 0) {
+    PlayKey(Channel, Data1, Data2, NoteTime);
+  } else if (Kind == 0x80 || Kind == 0x90) {
+    if (Data1 == ChordSwitches->LastNote()) ReleaseChord(NoteTime, false);
+  } else {
+    PassThrough(Kind, Channel, Data1, Data2, Delta);
+  }
+}
+
+void TVSTPlugin::PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time) {
+  int32_t Octave = NoteOctave(Key);
+  if (LearnMode() == lmOctaveLearn) {
+    LearnedOctave.store(Octave);
+    EditorNeedsUpdate.store(true);
+    SetLearnMode(lmNone);
+    return;
+  }
+  if (Octave == ChordSwitches->OctaveSwitch()) {
+    ChordSwitches->SetSelectedIndex(NotePitchClass(Key));
+    PostShowChordInfo();
+    return;
+  }
+  if (ChordSwitches->LastNote() >= 0) ReleaseChord(Time, true);
+  QueueChord(Channel, Key, Velocity, Time);
+  ChordSwitches->SetLastNote(Key);
+}
+
+void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time) {
+  const TklIntList& Offsets = ChordSwitches->Current().Notes();
+  int32_t Transpose = TransposeValue.load();
+  if (Offsets.Count() == 0) {
+    int32_t Note = Key + Transpose;
+    if (Note >= 0 && Note <= 127) MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Note, Velocity, Time);
+    return;
+  }
+  for (int i = 0; i < Offsets.Count(); ++i) {
+    int Row = std::min(i, kRowCount - 1);
+    int32_t Start = WithRandom(RowValue(Row, rkStart), RowValue(Row, rkStartRandom), 1000);
+    int32_t Scale = WithRandom(RowValue(Row, rkVelocityScale), RowValue(Row, rkVelocityRandom), 100);
+    int32_t NoteVelocity = Velocity;
+    if (Scale < 0)
+      NoteVelocity -= RoundInt(NoteVelocity * (std::abs(Scale) / 100.0));
+    else if (Scale > 0)
+      NoteVelocity += RoundInt((127 - NoteVelocity) * (Scale / 100.0));
+    NoteVelocity = std::clamp(NoteVelocity, 0, 127);
+    int32_t Note = Key + Offsets[i] + Transpose;
+    if (Note < 0 || Note > 127) continue;  // its random draws are made all the same
+    MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Note, NoteVelocity, Time + MillisecondsToSamples(Start));
+  }
+}
+
+void TVSTPlugin::ReleaseChord(double Time, bool Immediate) {
+  for (int j = 0; j < NoteList->Count(); ++j) {
+    int Row = std::min(j, kRowCount - 1);
+    int32_t End = Immediate ? 0 : WithRandom(RowValue(Row, rkEnd), RowValue(Row, rkEndRandom), 1000);
+    const TMidiNoteItem& Item = NoteList->Items(j);
+    MidiEvents->AddEvent(TMidiEvents::kNoteOff, Item.Channel, Item.Note, Item.Velocity,
+                         Time + MillisecondsToSamples(End));
+  }
+  ChordSwitches->SetLastNote(-1);
+  for (int i = MidiEvents->Count() - 1; i >= 0; --i)
+    if (MidiEvents->Items(i).Kind == TMidiEvents::kNoteOn) MidiEvents->Delete(i);
+  NoteList->Clear();
+}
+
+void TVSTPlugin::PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta) {
+  switch (Kind) {
+    case 0xB0: MidiCC(Channel, Data1, Data2, Delta); break;
+    case 0xA0: MidiPolyAftertouch(Channel, Data1, Data2, Delta); break;
+    case 0xC0: MidiProgramChange(Channel, Data1, Delta); break;
+    case 0xD0: MidiChannelAftertouch(Channel, Data1, Delta); break;
+    case 0xE0: MidiPitchBend(Channel, Data1, Data2, Delta); break;
+    default: break;  // system messages are dropped
+  }
+}
+
+// ---- block scheduler -------------------------------------------------------------------------------
+
+void TVSTPlugin::VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
+                                             uint32_t SampleFrames) {
+  TVSTPluginBase::VSTModuleProcess32Replacing(Inputs, Outputs, SampleFrames);
+  const TVstTimeInfo* Info = GetTimeInfo(2);
+  bool Playing = Info && (Info->flags & vst::kVstTransportPlaying);
+  double BlockStart;
+  if (Playing) {
+    if (!TransportPlaying) SetLearnMode(lmNone);
+    BlockStart = Info->samplePos;
+  } else if (TransportPlaying) {
+    SendAtStop();
+    TransportPlaying = false;
+    return;
+  } else {
+    BlockStart = SampleCounter;
+    SampleCounter += SampleFrames;
+  }
+  DispatchDue(BlockStart, SampleFrames);
+  TransportPlaying = Playing;
+}
+
+void TVSTPlugin::SendAtStop() {
+  for (int i = 0; i < MidiEvents->Count(); ++i) {
+    const TMidiEvent& E = MidiEvents->Items(i);
+    if (E.Kind == TMidiEvents::kNoteOff) MidiNoteOff(E.Channel, E.Note, E.Velocity, 0);
+  }
+  MidiEvents->Clear();
+  NoteList->Clear();
+  SampleCounter = 0;
+}
+
+void TVSTPlugin::DispatchDue(double BlockStart, uint32_t Frames) {
+  double BlockEnd = BlockStart + Frames;
+  // Due events go out in queue order; the rest close up in order behind them.
+  int Kept = 0;
+  for (int i = 0; i < MidiEvents->Count(); ++i) {
+    const TMidiEvent E = MidiEvents->Items(i);
+    if (E.Time > BlockEnd) {
+      if (Kept != i) MidiEvents->Items(Kept) = E;
+      ++Kept;
+      continue;
+    }
+    int32_t Offset = ClampToInt(E.Time - BlockStart);
+    if (E.Kind == TMidiEvents::kNoteOn) {
+      MidiNoteOn(E.Channel, E.Note, E.Velocity, Offset);
+      NoteList->AddNote(E.Channel, E.Note, E.Velocity);
+    } else {
+      MidiNoteOff(E.Channel, E.Note, E.Velocity, Offset);
+    }
+  }
+  MidiEvents->Truncate(Kept);
+}
+
+// ---- stored state ------------------------------------------------------------------------------------
+
+void TVSTPlugin::WritePluginData(TStateWriter& W) {
+  W.WriteListBegin();
+  for (int Row = 0; Row < kRowCount; ++Row) {
+    W.WriteListBegin();
+    for (int Kind = 0; Kind < rkKindCount; ++Kind) W.WriteFloat(ParameterValues().Items(FRowIndex[Row][Kind]).Value());
+    W.WriteListEnd();
+  }
+  W.WriteListEnd();
+  W.WriteListBegin();
+  W.WriteFloat(ChordSwitches->OctaveSwitch());
+  W.WriteFloat(ParameterValues().Items(kTranspose).Value());
+  W.WriteListEnd();
+  W.WriteListBegin();
+  W.WriteInteger(ChordSwitches->SelectedIndex());
+  W.WriteListEnd();
+  W.WriteListBegin();
+  for (int Slot = 0; Slot < ChordSwitches->Count(); ++Slot) {
+    const TChordSwitch& S = ChordSwitches->Items(Slot);
+    W.WriteListBegin();
+    W.WriteListBegin();
+    W.WriteString(S.Name);
+    W.WriteListEnd();
+    W.WriteListBegin();
+    const TklIntList& Notes = S.Notes();
+    for (int i = 0; i < Notes.Count(); ++i) {
+      W.WriteListBegin();
+      W.WriteInteger(Notes[i]);
+      W.WriteListEnd();
+    }
+    W.WriteListEnd();
+    W.WriteListEnd();
+  }
+  W.WriteListEnd();
+}
+
+void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
+  // Bodies before 1.10 have no list level of their own around the note rows.
+  bool Current = Utf8ToUtf16(Version) >= std::u16string(u"1.10");
+  if (Current) R.ReadListBegin();
+  for (int Row = 1; !R.EndOfList(); ++Row) {
+    R.ReadListBegin();
+    for (int Kind = 0; Kind < rkKindCount; ++Kind) {
+      float Value = static_cast<float>(R.ReadFloat());
+      SetParameterByName(RowParameterName(Row, Kind), Value);
+    }
+    R.ReadListEnd();
+  }
+  R.ReadListEnd();
+
+  R.ReadListBegin();
+  ChordSwitches->SetOctaveSwitch(ClampToInt(R.ReadFloat()));
+  SetParameterByName(kTranspose, static_cast<float>(R.ReadFloat()));
+  R.ReadListEnd();
+
+  R.ReadListBegin();
+  ChordSwitches->SetSelectedIndex(R.ReadInteger());
+  R.ReadListEnd();
+
+  R.ReadListBegin();
+  for (int Slot = 0; !R.EndOfList(); ++Slot) {
+    R.ReadListBegin();
+    R.ReadListBegin();
+    if (Slot >= ChordSwitches->Count()) throw EklError("List index out of bounds (" + std::to_string(Slot) + ")");
+    TChordSwitch& S = ChordSwitches->Items(Slot);
+    S.Name = R.ReadString();
+    R.ReadListEnd();
+    S.SetNotes(TklIntList());
+    TklIntList Notes;
+    R.ReadListBegin();
+    while (!R.EndOfList()) {
+      R.ReadListBegin();
+      Notes.Add(R.ReadInteger());
+      R.ReadListEnd();
+    }
+    R.ReadListEnd();
+    S.SetNotes(Notes);
+    R.ReadListEnd();
+  }
+  if (Current) R.ReadListEnd();
+}

@@ -1,0 +1,81 @@
+// The plug-in module: every key played becomes a chord from the selected chord slot.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "klChordSwitches.h"
+#include "klMidiEvents.h"
+#include "klMidiNoteList.h"
+#include "klRandom.h"
+#include "klVSTPluginBase.h"
+
+class TVSTPlugin : public TVSTPluginBase {
+public:
+  // The five note rows' kinds, in parameter order within a row.
+  enum TRowKind { rkStart, rkStartRandom, rkEnd, rkEndRandom, rkVelocityScale, rkVelocityRandom, rkKindCount };
+  static constexpr int kRowCount = 5;
+  static constexpr int kParameterCount = kRowCount * rkKindCount + 1;
+  // Room for far more pending events than one block can send, so the queue never grows while playing.
+  static constexpr size_t kQueueCapacity = 16384;
+
+  explicit TVSTPlugin(TVstHostCallback Host);
+  ~TVSTPlugin() override;
+
+  std::unique_ptr<TChordSwitches> ChordSwitches;
+  std::unique_ptr<TMidiEvents> MidiEvents;    // [audio]
+  std::unique_ptr<TMidiNoteList> NoteList;    // [audio]
+  uint32_t SampleCounter = 0;                 // [audio]
+  std::atomic<int32_t> TransposeValue{0};     // [any]
+  std::atomic<int32_t> LearnedOctave{-1};     // [audio] writes, [ui] takes
+
+  // The display name of a note-row parameter, e.g. "Note2 End Random" (Row 1..5).
+  static std::string RowParameterName(int Row, int Kind);
+
+  void VSTModuleCreate() override;
+  void VSTModuleDestroy() override;
+  void VSTModuleEditIdle() override;
+  void VSTModuleProcessMidi(const TVstMidiEvent& Event) override;  // [audio]
+  void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
+                                   uint32_t SampleFrames) override;  // [audio]
+
+  // [audio] Queues a note-off for every sounding note and cancels waiting note-ons.
+  void ReleaseChord(double Time, bool Immediate);
+
+  void InitParameterValues() override;
+  void ReadPluginData(TStateReader& Reader, const std::string& Version) override;
+  void WritePluginData(TStateWriter& Writer) override;
+  void ResetToDefaults() override;
+
+  // Parameter handlers, one per kind, named after the Note1 parameter they were made for.
+  void Note1Start_ParameterChange(int Index, float& Value);
+  void Note1StartRandom_ParameterChange(int Index, float& Value);
+  void Note1End_ParameterChange(int Index, float& Value);
+  void Note1EndRandom_ParameterChange(int Index, float& Value);
+  void Note1Velocity_ParameterChange(int Index, float& Value);
+  void Note1VelocityRandom_ParameterChange(int Index, float& Value);
+  void Transpose_ParameterChange(int Index, float& Value);
+  void Note1Start_ParameterDisplay(int Index, std::string& Text);
+  void Note1StartRandom_ParameterDisplay(int Index, std::string& Text);
+  void Note1End_ParameterDisplay(int Index, std::string& Text);
+  void Note1EndRandom_ParameterDisplay(int Index, std::string& Text);
+  void Note1Velocity_ParameterDisplay(int Index, std::string& Text);
+  void Note1VelocityRandom_ParameterDisplay(int Index, std::string& Text);
+  void Transpose_CustomParameterDisplay(int Index, std::string& Text);
+
+private:
+  void AddParameters();
+  void StoreValue(int Index, float Value);
+  int32_t RowValue(int Row, int Kind) const;  // [audio] rounded value of a row's parameter (Row 0..4)
+  int32_t WithRandom(int32_t Value, int32_t RandomRange, int32_t Cap);  // [audio]
+  double MillisecondsToSamples(int32_t Ms) const;
+  void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
+  void QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
+  void PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta);  // [audio]
+  void SendAtStop();                              // [audio]
+  void DispatchDue(double BlockStart, uint32_t Frames);  // [audio]
+
+  TklRandom FRandom;
+  int FRowIndex[kRowCount][rkKindCount] = {};  // table index of each row parameter, found by name once
+};

@@ -1,0 +1,31 @@
+// What the plug-in needs of its editor and of the editor's dialogs. The editor implements these;
+// the plug-in, the render tool and the tests build without any UI code.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "TVSTModule.h"
+
+class IPluginEditor : public IModuleEditor {
+public:
+  virtual void ShowInfo(const std::string& Text) = 0;  // [ui] information line; "" shows the chord
+  virtual void UpdatePresetButton() = 0;              // [ui]
+  virtual void ReloadControls() = 0;                  // [ui] after Init: every control from the state
+  virtual bool ChordSetupPageOpen() const = 0;        // [ui]
+  virtual void SetLearnedOctave(int Octave) = 0;      // [ui] hands a learned octave to the setup page
+  virtual void FocusControlUnderMouse() = 0;          // [ui] for the host's mouse-wheel notice
+  virtual void* NativeWindow() const = 0;             // [ui] owner of message boxes
+};
+
+// Dialogs report their result through a callback: modality never blocks.
+class IPluginDialogs {
+public:
+  virtual ~IPluginDialogs() = default;
+  virtual void InputText(const std::string& Caption, const std::string& Prompt, const std::string& Initial,
+                         int MaxLength, std::function<void(bool Ok, const std::string& Text)> Done) = 0;
+  virtual void InputNumber(const std::string& Caption, const std::string& Prompt, double Initial, int Decimals,
+                           double Min, double Max, std::function<void(bool Ok, double Value)> Done) = 0;
+  // Ok with the chosen file's path, or not Ok.
+  virtual void BrowsePresets(const std::string& Folder, const std::string& Current,
+                             std::function<void(bool Ok, const std::string& Path)> Done) = 0;
+};

@@ -1,0 +1,564 @@
+#include "klVSTPluginBase.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "klCommon.h"
+#include "klFiles.h"
+#include "klIniFile.h"
+#include "klMemoryStreamChunk.h"
+#include "klMessageBox.h"
+#include "klMidiCommon.h"
+#include "klRegistry.h"
+#include "klStateStream.h"
+#include "klText.h"
+
+namespace {
+
+const char* const kPresetExtension = ".kelvanep";
+const char* const kSettingsSection = "Config";
+constexpr intptr_t kWheelNotice = 0x57686565;  // "Whee"
+
+bool ParseDecimal(const std::string& Text, int32_t& Value) {
+  if (Text.empty() || Text.size() > 11) return false;
+  size_t i = (Text[0] == '-' || Text[0] == '+') ? 1 : 0;
+  if (i == Text.size()) return false;
+  int64_t V = 0;
+  for (; i < Text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(Text[i]))) return false;
+    V = V * 10 + (Text[i] - '0');
+  }
+  if (Text[0] == '-') V = -V;
+  if (V < INT32_MIN || V > INT32_MAX) return false;
+  Value = static_cast<int32_t>(V);
+  return true;
+}
+
+int32_t ReadRegistryInteger(IRegistry& Reg, const std::string& Key, const std::string& Name, int32_t Default) {
+  std::string Text;
+  int32_t Value;
+  if (Reg.ReadString(Key, Name, Text) && ParseDecimal(Text, Value)) return Value;
+  return Default;
+}
+
+// Leading and trailing blanks and control characters go.
+std::string TrimControls(const std::string& S) {
+  size_t B = 0, E = S.size();
+  while (B < E && static_cast<unsigned char>(S[B]) <= 32) ++B;
+  while (E > B && static_cast<unsigned char>(S[E - 1]) <= 32) --E;
+  return S.substr(B, E - B);
+}
+
+std::string LowerAscii(std::string S) {
+  for (auto& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return S;
+}
+
+std::vector<uint8_t> ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
+  std::vector<uint8_t> Bytes = ReadFileBytes(Path);
+  Chunk.LoadFromBytes(Bytes.data(), Bytes.size());
+  return Bytes;
+}
+
+// Writes next to the target and renames over it, so a failed write never costs the old file.
+void WriteFileReplacing(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  std::string Temporary = Path + ".tmp";
+  WriteFileBytes(Temporary, Bytes);
+  std::error_code Error;
+  std::filesystem::rename(std::filesystem::u8path(Temporary), std::filesystem::u8path(Path), Error);
+  if (Error) {
+    DeleteFileAt(Temporary);
+    throw EklError("Cannot create file \"" + Path + "\". " + Error.message());
+  }
+}
+
+}  // namespace
+
+TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
+    : TVSTModule(Host), Presenter(&SystemMessagePresenter()), OpenRegistry(&CreateCurrentUserRegistry) {}
+
+TVSTPluginBase::~TVSTPluginBase() = default;
+
+// ---- module events -----------------------------------------------------------------------
+
+void TVSTPluginBase::VSTModuleCreate() {
+  FMidiCCList = std::make_unique<TMidiCCList>();
+  SetLearnMode(lmNone);
+  FParameterValues = std::make_unique<TVSTParameterValues>(this);
+  ResolveFolders();
+  TransportPlaying = false;
+  LoadSettings();
+  InitParameterValues();
+  FMidiCCList->SetParameters(FParameterValues.get());
+  LoadInitPreset();
+}
+
+void TVSTPluginBase::VSTModuleDestroy() {
+  FMidiCCList.reset();
+  FParameterValues.reset();
+}
+
+void TVSTPluginBase::VSTModuleProcessMidi(const TVstMidiEvent& Event) {
+  if ((Event.midiData[0] & 0xF0) != 0xB0) return;
+  int32_t Number = Event.midiData[1] & 0x7F;
+  int32_t Value = Event.midiData[2] & 0x7F;
+  if (LearnMode() == lmCCLearn) {
+    int32_t Target = FLearnTarget.load(std::memory_order_acquire);
+    if (Target < 0) return;  // still waiting for a control to be clicked
+    FMidiCCList->SetCCByIndex(Target, Number);
+    NotifyStateChanged();
+    FInfoBox.Post(TInfoMessage{2, static_cast<int16_t>(Target), Number});
+    EditorNeedsUpdate.store(true);
+    SetLearnMode(lmNone);
+    return;
+  }
+  MapController(Number, Value);
+}
+
+void TVSTPluginBase::MapController(int32_t Number, int32_t Value) {
+  int Bound[TMidiCCList::kMaxParameters];
+  int Count = FMidiCCList->BoundTo(Number, Bound, TMidiCCList::kMaxParameters);
+  for (int k = 0; k < Count; ++k) {
+    int i = Bound[k];
+    if (i >= static_cast<int>(ParameterProperties.size())) continue;
+    double Min = ParameterProperties[static_cast<size_t>(i)].Min;
+    double Max = ParameterProperties[static_cast<size_t>(i)].Max;
+    float X = static_cast<float>(Min + (std::fabs(Min) + std::fabs(Max)) * (Value / 127.0));
+    SetParameterAutomated(i, X);
+  }
+}
+
+void TVSTPluginBase::VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
+                                                 uint32_t SampleFrames) {
+  (void)Inputs;
+  if (!Outputs) return;
+  for (int Channel = 0; Channel < NumOutputs; ++Channel)
+    if (Outputs[Channel]) std::fill(Outputs[Channel], Outputs[Channel] + SampleFrames, 0.0f);
+}
+
+void TVSTPluginBase::VSTModuleEditIdle() {
+  FInfoBox.Drain([this](const TInfoMessage& M) { HandleInfo(M); });
+  if (IPluginEditor* E = Editor()) E->Idle();
+}
+
+void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {
+  if (M.Kind == 1) {
+    ShowInfo("");
+  } else if (M.Kind == 2 && M.Parameter >= 0 && M.Parameter < FParameterValues->Count()) {
+    ShowInfo(FParameterValues->Items(M.Parameter).Name + " = CC# " + IntToText(M.Number, false));
+  }
+}
+
+void TVSTPluginBase::PostShowChordInfo() {
+  FInfoBox.Post(TInfoMessage{1, -1, 0});
+  EditorNeedsUpdate.store(true);
+}
+
+intptr_t TVSTPluginBase::VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) {
+  (void)Index, (void)Ptr, (void)Opt;
+  if (Value == kWheelNotice)
+    if (IPluginEditor* E = Editor()) E->FocusControlUnderMouse();
+  return 0;
+}
+
+void TVSTPluginBase::VSTModuleEditGetSize(int& Width, int& Height) {
+  if (IPluginEditor* E = Editor()) {
+    Width = E->Width();
+    Height = E->Height();
+  }
+}
+
+float TVSTPluginBase::VSTModuleGetChunkParameter(int Index) {
+  if (FParameterValues && Index >= 0 && Index < FParameterValues->Count())
+    return FParameterValues->Items(Index).Value();
+  return 0;
+}
+
+// ---- stored state ---------------------------------------------------------------------------
+
+void TVSTPluginBase::ResetToDefaults() {
+  SetPresetName("");
+  FParameterValues->ResetAll();
+  FMidiCCList->Clear();
+}
+
+void TVSTPluginBase::SetPresetName(const std::string& Name) {
+  if (Name == FPresetName) return;
+  FPresetName = Name;
+  if (IPluginEditor* E = Editor()) E->UpdatePresetButton();
+}
+
+bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
+  try {
+    Chunk.Body.clear();
+    TStateWriter W(Chunk.Body);
+    W.WriteSignature();
+    W.WriteListBegin();
+    W.WriteString(PluginVersion);
+    W.WriteString(FPresetName);
+    W.WriteString("");
+    W.WriteString("");
+    W.WriteListEnd();
+    W.WriteListBegin();
+    WritePluginData(W);
+    W.WriteListEnd();
+    W.WriteListBegin();
+    for (const TMidiCCItem& Item : FMidiCCList->Items()) {
+      W.WriteListBegin();
+      W.WriteString(Item.ParameterName);
+      W.WriteInteger(Item.CCNumber);
+      W.WriteListEnd();
+    }
+    W.WriteListEnd();
+    return true;
+  } catch (const std::exception& E) {
+    ShowError("Save Preset", "Error saving preset.", E.what(), Owner);
+    return false;
+  }
+}
+
+bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* Owner) {
+  try {
+    ResetToDefaults();
+    TStateReader R(Chunk.Body.data(), Chunk.Body.size(), &AnsiToUtf8);
+    R.ReadSignature();
+    R.ReadListBegin();
+    std::string Version = R.ReadString();
+    SetPresetName(R.ReadString());
+    R.ReadString();
+    R.ReadString();
+    R.ReadListEnd();
+    R.ReadListBegin();
+    ReadPluginData(R, Version);
+    R.ReadListEnd();
+    if (R.NextValue() != vaNull) {
+      FMidiCCList->Clear();
+      R.ReadListBegin();
+      while (!R.EndOfList()) {
+        R.ReadListBegin();
+        std::string Name = R.ReadString();
+        int32_t Number = R.ReadInteger();
+        R.ReadListEnd();
+        FMidiCCList->SetCC(Name, Number);
+      }
+      R.ReadListEnd();
+    }
+    if (CheckFile && !FPresetName.empty() && !FileIsPresent(PresetFile(FPresetName))) SetPresetName("");
+    return true;
+  } catch (const std::exception& E) {
+    ShowError("Load Preset", "Error loading preset.", E.what(), Owner);
+    return false;
+  }
+}
+
+void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
+  if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
+  TMemoryStreamChunk Chunk;
+  SaveState(Chunk, nullptr);
+  Programs[static_cast<size_t>(ProgramIndex)].Chunk = Chunk.SaveToBytes();
+}
+
+void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
+  if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
+  const std::vector<uint8_t>& Bytes = Programs[static_cast<size_t>(ProgramIndex)].Chunk;
+  if (Bytes.size() < 9) return;
+  FParameterValues->ResetAll();
+  TMemoryStreamChunk Chunk;
+  try {
+    Chunk.LoadFromBytes(Bytes.data(), Bytes.size());
+  } catch (const std::exception& E) {
+    // A damaged container from the host: the parameters stay at their defaults and the user hears of it.
+    ShowError("Load Preset", "Error loading preset.", E.what(), nullptr);
+    return;
+  }
+  if (!LoadState(Chunk, true, nullptr)) FParameterValues->ResetAll();
+}
+
+// ---- presets ------------------------------------------------------------------------------------
+
+std::string TVSTPluginBase::PresetFile(const std::string& Name) const {
+  return PresetsFolder + Name + kPresetExtension;
+}
+
+void TVSTPluginBase::LoadInitPreset() {
+  std::string Path = PresetFile("init");
+  if (!FileIsPresent(Path)) {
+    ResetToDefaults();
+    return;
+  }
+  TMemoryStreamChunk Chunk;
+  try {
+    ReadContainerFile(Path, Chunk);
+  } catch (const std::exception& E) {
+    ShowError("Load Preset", "Error loading preset from file.", E.what(), nullptr);
+    ResetToDefaults();
+    return;
+  }
+  if (LoadState(Chunk, false, nullptr)) {
+    SetPresetName("");
+    NotifyStateChanged();
+  } else {
+    ResetToDefaults();
+  }
+}
+
+void TVSTPluginBase::CmdInit() {
+  if (Presenter->ShowMessageBox(OwnerWindow(), "Initialize preset?", "Init", TMsgKind::Confirmation,
+                                TMsgButtons::YesNo) == TMsgResult::No)
+    return;
+  LoadInitPreset();
+  if (IPluginEditor* E = Editor()) {
+    E->ReloadControls();
+    E->ShowInfo("");
+  }
+}
+
+void TVSTPluginBase::CmdLoadPreset() {
+  if (!Dialogs) return;
+  Dialogs->BrowsePresets(PresetsFolder, FPresetName, [this](bool Ok, const std::string& Path) {
+    if (Ok) {
+      try {
+        TMemoryStreamChunk Chunk;
+        ReadContainerFile(Path, Chunk);
+        LoadState(Chunk, false, OwnerWindow());
+        SetPresetName(FileBaseName(Path));
+      } catch (const std::exception& E) {
+        ShowError("Load Preset", "Error loading preset from file.", E.what(), OwnerWindow());
+        FParameterValues->ResetAll();
+      }
+    } else if (!FPresetName.empty() && !FileIsPresent(PresetFile(FPresetName))) {
+      SetPresetName("");
+    }
+  });
+}
+
+void TVSTPluginBase::CmdSavePreset() {
+  if (!Dialogs) return;
+  Dialogs->InputText("Save Preset", "Name", FPresetName, 50, [this](bool Ok, const std::string& Text) {
+    if (!Ok) return;
+    std::string Name = SafeFileName(TrimControls(Text));
+    if (Name.empty()) {
+      if (!FPresetName.empty()) {
+        SetPresetName("");
+        NotifyStateChanged();
+      }
+      return;
+    }
+    std::string Path = PresetFile(Name);
+    try {
+      if (FileIsPresent(Path) &&
+          Presenter->ShowMessageBox(OwnerWindow(), "Overwrite existing preset?", "Preset Exists",
+                                    TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgResult::No)
+        return;
+      SetPresetName(Name);
+      TMemoryStreamChunk Chunk;
+      if (!SaveState(Chunk, OwnerWindow())) return;
+      ForceDirectories(PresetsFolder);
+      WriteFileReplacing(Path, Chunk.SaveToBytes());
+      NotifyStateChanged();
+    } catch (const std::exception& E) {
+      ShowError("Save Preset", "Error saving preset to file.", E.what(), OwnerWindow());
+    }
+  });
+}
+
+// ---- settings, skins and host ------------------------------------------------------------------
+
+void TVSTPluginBase::ResolveFolders() {
+  std::string Delim(1, kPathDelim);
+  BaseFolder = DocumentsFolder() + Delim + "Kelvane" + Delim + ProductName + Delim;
+  PresetsFolder = BaseFolder + "Presets" + Delim;
+  SettingsFile = BaseFolder + "Settings.ini";
+}
+
+void TVSTPluginBase::LoadSettings() {
+  bool Moved = false;
+  try {
+    std::unique_ptr<IRegistry> Reg = OpenRegistry ? OpenRegistry() : nullptr;
+    std::string Key = "Software\\Kelvane\\" + ProductName;
+    if (Reg && Reg->KeyExists(Key)) {
+      Moved = true;
+      std::string Config = Key + "\\" + kSettingsSection;
+      if (Reg->KeyExists(Config)) {
+        Style = ReadRegistryInteger(*Reg, Config, "Style", 0);
+        LowestOctave = ReadRegistryInteger(*Reg, Config, "LowestOctave", -2);
+        SaveSettings();
+      }
+      Reg->DeleteKeyTree("Software\\Kelvane", ProductName);
+    }
+  } catch (const std::exception&) {
+    // A registry that cannot be read or cleaned must not stop the plug-in from loading.
+  }
+  if (!Moved) {
+    try {
+      TIniFile Ini(SettingsFile);
+      Style = Ini.ReadInteger(kSettingsSection, "Style", 0);
+      LowestOctave = Ini.ReadInteger(kSettingsSection, "LowestOctave", -2);
+      ReadExtraSettings(Ini);
+    } catch (const std::exception&) {
+      Style = 0;
+      LowestOctave = -2;
+    }
+  }
+  Style = Clamp(Style, 0, 4);
+  LowestOctave = Clamp(LowestOctave, -2, 0);
+  DisplayOctaveOffset.store(static_cast<int8_t>(LowestOctave));
+}
+
+void TVSTPluginBase::SaveSettings() {
+  try {
+    ForceDirectories(BaseFolder);
+    TIniFile Ini(SettingsFile);
+    Ini.WriteInteger(kSettingsSection, "Style", Style);
+    Ini.WriteInteger(kSettingsSection, "LowestOctave", LowestOctave);
+    WriteExtraSettings(Ini);
+  } catch (const std::exception& E) {
+    ShowError("Save Settings", "Error saving settings.", E.what(), OwnerWindow());
+  }
+}
+
+void TVSTPluginBase::SetStyle(int32_t V) {
+  if (V == Style) return;
+  Style = V;
+  SaveSettings();
+}
+
+void TVSTPluginBase::SetLowestOctave(int32_t V) {
+  if (V == LowestOctave) return;
+  LowestOctave = V;
+  DisplayOctaveOffset.store(static_cast<int8_t>(V));
+  SaveSettings();
+}
+
+void TVSTPluginBase::ChooseSkin(int32_t Index) {
+  if (Index == Style) return;
+  SetStyle(Index);
+  Presenter->ShowMessageBox(OwnerWindow(),
+                            "Please close and re-open the plugin window for skin changes to take effect.",
+                            "Change Skin", TMsgKind::Information, TMsgButtons::OK);
+}
+
+bool TVSTPluginBase::IsHostLive() { return HostProduct() == "Live"; }
+bool TVSTPluginBase::IsHostBitwig() { return HostProduct() == "Bitwig Studio"; }
+bool TVSTPluginBase::IsHostUnknown() { return HostProduct() == "Unknown"; }
+
+void TVSTPluginBase::TouchParameter(const std::string& Name) {
+  if (IsHostLive() || IsHostBitwig() || IsHostUnknown()) return;
+  int Index = ParameterIndexOf(Name);
+  if (Index < 0 || Index >= FParameterValues->Count()) return;
+  CallHost(vst::audioMasterAutomate, Index, 0, nullptr,
+           NormalisedOf(Index, FParameterValues->Items(Index).Value()));
+}
+
+void TVSTPluginBase::NotifyStateChanged() {
+  if (ParameterProperties.empty() || !FParameterValues || FParameterValues->Count() == 0) return;
+  SetParameterAutomated(0, FParameterValues->Items(0).Value());
+}
+
+// ---- controller learning -------------------------------------------------------------------------
+
+void TVSTPluginBase::SetLearnMode(uint8_t Mode) {
+  FLearnMode.store(Mode, std::memory_order_release);
+  if (Mode != lmCCLearn) FLearnTarget.store(-1, std::memory_order_release);
+}
+
+std::string TVSTPluginBase::LearnTarget() const {
+  int32_t Target = FLearnTarget.load(std::memory_order_acquire);
+  if (Target < 0 || !FParameterValues || Target >= FParameterValues->Count()) return "";
+  return FParameterValues->Items(Target).Name;
+}
+
+void TVSTPluginBase::CmdMidiCCLearn() {
+  if (LearnMode() == lmCCLearn) {
+    SetLearnMode(lmNone);
+    ShowInfo("");
+  } else {
+    SetLearnMode(lmCCLearn);
+    ShowInfo("MIDI Learn: Click control");
+  }
+}
+
+void TVSTPluginBase::CmdMidiSetCC() {
+  if (LearnMode() == lmSetCC) {
+    SetLearnMode(lmNone);
+    ShowInfo("");
+  } else {
+    SetLearnMode(lmSetCC);
+    ShowInfo("MIDI Set CC: Click control");
+  }
+}
+
+bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
+  uint8_t Mode = LearnMode();
+  if (Mode == lmCCLearn) {
+    FLearnTarget.store(FParameterValues->IndexOfName(ParameterName), std::memory_order_release);
+    ShowInfo("MIDI Learn: Move MIDI controller");
+    return true;
+  }
+  if (Mode != lmSetCC) return false;
+  int Existing = FMidiCCList->IndexOfParameter(ParameterName);
+  double Initial = Existing >= 0 ? FMidiCCList->Items()[static_cast<size_t>(Existing)].CCNumber : 1;
+  if (!Dialogs) {
+    SetLearnMode(lmNone);
+    return true;
+  }
+  Dialogs->InputNumber("MIDI Set CC: " + ParameterName, "CC# (0-127)", Initial, 0, 0, 127,
+                       [this, ParameterName](bool Ok, double Value) {
+                         if (Ok) {
+                           int32_t Number = RoundInt(Value);
+                           FMidiCCList->SetCC(ParameterName, Number);
+                           ShowInfo(ParameterName + " = CC# " + IntToText(Number, false));
+                           NotifyStateChanged();
+                         } else {
+                           ShowInfo("");
+                         }
+                         SetLearnMode(lmNone);
+                       });
+  return true;
+}
+
+void TVSTPluginBase::CancelLearn() {
+  SetLearnMode(lmNone);
+  ShowInfo("");
+}
+
+std::vector<TMidiCCRemoveEntry> TVSTPluginBase::MidiCCRemoveEntries() const {
+  std::vector<std::pair<std::string, TMidiCCRemoveEntry>> Keyed;
+  for (const TMidiCCItem& Item : FMidiCCList->Items()) {
+    std::string Key = PadLeft(std::to_string(Item.CCNumber), "0", 3) + Item.ParameterName;
+    Keyed.push_back({LowerAscii(Key), {"CC# " + IntToText(Item.CCNumber, false) + " - " + Item.ParameterName,
+                                       Item.ParameterName}});
+  }
+  std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  std::vector<TMidiCCRemoveEntry> Result;
+  for (auto& K : Keyed) Result.push_back(std::move(K.second));
+  return Result;
+}
+
+void TVSTPluginBase::RemoveMidiCC(const std::string& ParameterName) {
+  int Index = FMidiCCList->IndexOfParameter(ParameterName);
+  if (Index < 0) return;
+  FMidiCCList->Delete(Index);
+  NotifyStateChanged();
+}
+
+// ---- editor side ---------------------------------------------------------------------------------
+
+IPluginEditor* TVSTPluginBase::Editor() const { return dynamic_cast<IPluginEditor*>(EditorForm()); }
+
+void* TVSTPluginBase::OwnerWindow() const {
+  IPluginEditor* E = Editor();
+  return E ? E->NativeWindow() : nullptr;
+}
+
+void TVSTPluginBase::ShowInfo(const std::string& Text) {
+  if (IPluginEditor* E = Editor()) E->ShowInfo(Text);
+}
+
+void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Text, const std::string& Message,
+                               void* Owner) {
+  Presenter->ShowMessageBox(Owner, Text + "\r\n\r\n\"" + Message + "\"", Caption, TMsgKind::Warning,
+                            TMsgButtons::OK);
+}

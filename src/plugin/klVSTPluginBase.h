@@ -1,0 +1,151 @@
+// The reusable base module between the VST module platform and the plug-in: presets, settings,
+// skins, controller learning and the stored state.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "TVSTModule.h"
+#include "klMailbox.h"
+#include "klMidiCC.h"
+#include "klPluginEditor.h"
+#include "klPublished.h"
+#include "klVSTParameterValues.h"
+
+class TStateReader;
+class TStateWriter;
+class TMemoryStreamChunk;
+class TIniFile;
+class IRegistry;
+class IMessagePresenter;
+
+enum TLearnMode : uint8_t { lmNone = 0, lmCCLearn = 1, lmSetCC = 2, lmOctaveLearn = 3 };
+
+// One entry of the "MIDI CC Remove" submenu.
+struct TMidiCCRemoveEntry {
+  std::string Caption;        // "CC# 74 - Transpose"
+  std::string ParameterName;  // the binding it removes
+};
+
+class TVSTPluginBase : public TVSTModule, public IParameterOwner {
+public:
+  explicit TVSTPluginBase(TVstHostCallback Host);
+  ~TVSTPluginBase() override;
+
+  // Filled by the plug-in module.
+  std::string PluginVersion;
+  std::string UserGuideFile;
+
+  // ---- services the tests and the editor may replace before creation ------------------
+  IMessagePresenter* Presenter;                              // message boxes
+  IPluginDialogs* Dialogs = nullptr;                         // input dialogs and the preset browser
+  std::function<std::unique_ptr<IRegistry>()> OpenRegistry;  // the current user's registry
+
+  // ---- module events ---------------------------------------------------------------
+  void VSTModuleCreate() override;
+  void VSTModuleDestroy() override;
+  void VSTModuleProcessMidi(const TVstMidiEvent& Event) override;
+  void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
+                                   uint32_t SampleFrames) override;
+  void VSTModuleEditIdle() override;
+  intptr_t VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  void VSTModuleEditGetSize(int& Width, int& Height) override;
+  float VSTModuleGetChunkParameter(int Index) override;
+  void ProgramStoreChunk(int ProgramIndex) override { VSTPluginBasePrograms0StoreChunk(ProgramIndex); }
+  void ProgramLoadChunk(int ProgramIndex) override { VSTPluginBasePrograms0LoadChunk(ProgramIndex); }
+  void AudioCallEnter() override { FReadEpoch.Enter(); }
+  void AudioCallLeave() override { FReadEpoch.Leave(); }
+
+  // ---- hooks of the plug-in --------------------------------------------------------
+  virtual void InitParameterValues() = 0;
+  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;
+  virtual void WritePluginData(TStateWriter& Writer) = 0;
+  virtual void ResetToDefaults();  // [ui]
+
+  // ---- parameter values --------------------------------------------------------------
+  TVSTParameterValues& ParameterValues() { return *FParameterValues; }
+  const TVSTParameterValues& ParameterValues() const { return *FParameterValues; }
+  void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }
+
+  // ---- stored state ------------------------------------------------------------------
+  const std::string& PresetName() const { return FPresetName; }
+  void SetPresetName(const std::string& Name);                                  // [ui]
+  bool SaveState(TMemoryStreamChunk& Chunk, void* OwnerWindow);                // [any]
+  bool LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* OwnerWindow);  // [any]
+  void VSTPluginBasePrograms0StoreChunk(int ProgramIndex);                     // [any]
+  void VSTPluginBasePrograms0LoadChunk(int ProgramIndex);                      // [any]
+
+  // ---- presets -------------------------------------------------------------------------
+  std::string PresetFile(const std::string& Name) const;  // PresetsFolder + Name + ".kelvanep"
+  void LoadInitPreset();                                   // [ui]
+  void CmdInit();                                          // [ui] menu "Init"
+  void CmdLoadPreset();                                    // [ui] menu "Load Preset"
+  void CmdSavePreset();                                    // [ui] menu "Save Preset"
+
+  // ---- settings, skins and host ----------------------------------------------------------
+  std::string BaseFolder;
+  std::string PresetsFolder;
+  std::string SettingsFile;
+  int32_t Style = 0;
+  int32_t LowestOctave = 0;
+  void LoadSettings();           // [ui]
+  void SaveSettings();           // [ui]
+  void SetStyle(int32_t V);      // [ui]
+  void SetLowestOctave(int32_t V);  // [ui]
+  void ChooseSkin(int32_t Index);   // [ui] a skin item of the menu
+  virtual void ApplySkin() {}       // [ui] before the editor window is created
+  virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }
+  virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }
+  bool IsHostLive();
+  bool IsHostBitwig();
+  bool IsHostUnknown();
+  void TouchParameter(const std::string& Name);  // [ui]
+  void NotifyStateChanged();                     // [any]
+
+  // ---- controller learning ------------------------------------------------------------
+  TMidiCCList& MidiCCList() { return *FMidiCCList; }
+  uint8_t LearnMode() const { return FLearnMode.load(std::memory_order_acquire); }
+  void SetLearnMode(uint8_t Mode);  // [any]
+  std::string LearnTarget() const;  // [ui] parameter name picked in learn mode 1, "" if none
+  void CmdMidiCCLearn();            // [ui] menu "MIDI CC Learn"
+  void CmdMidiSetCC();              // [ui] menu "MIDI Set CC"
+  // [ui] A press on a parameter's control; true when learning took it (the control must not react).
+  bool LearnControlPressed(const std::string& ParameterName);
+  void CancelLearn();                                     // [ui] click on the editor's main panel
+  std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const;  // [ui] the submenu, sorted
+  void RemoveMidiCC(const std::string& ParameterName);    // [ui] a submenu entry chosen
+
+  // ---- editor side ---------------------------------------------------------------------
+  IPluginEditor* Editor() const;
+  void ShowInfo(const std::string& Text);  // [ui] on the editor's information line, if open
+  void* OwnerWindow() const;               // the editor's window for message boxes, or none
+
+  bool TransportPlaying = false;  // [audio] transport state of the previous block
+
+protected:
+  // [ui] A message box for an error caught at command level: Text, CR LF CR LF, "<message>".
+  void ShowError(const std::string& Caption, const std::string& Text, const std::string& Message, void* Owner);
+  const TReadEpoch& ReadEpoch() const { return FReadEpoch; }
+  // [audio] Asks the editor to show the chord line; carried to [ui] at the next idle.
+  void PostShowChordInfo();
+
+private:
+  struct TInfoMessage {
+    uint8_t Kind = 0;  // 1 chord line, 2 learned controller
+    int16_t Parameter = -1;
+    int32_t Number = 0;
+  };
+  void HandleInfo(const TInfoMessage& M);
+  void ResolveFolders();
+  void MapController(int32_t Number, int32_t Value);  // [audio]
+
+  TReadEpoch FReadEpoch;
+  std::unique_ptr<TVSTParameterValues> FParameterValues;
+  std::unique_ptr<TMidiCCList> FMidiCCList;
+  std::string FPresetName;
+  std::atomic<uint8_t> FLearnMode{lmNone};
+  std::atomic<int32_t> FLearnTarget{-1};  // parameter index
+  TMailbox<TInfoMessage, 64> FInfoBox;
+};

@@ -1,0 +1,300 @@
+#include "klTestHost.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+typedef TVstEffect*(KLVST_CALL* TVstEntry)(TVstHostCallback Host);
+
+constexpr std::size_t kTextSize = 256;  // what large hosts pass for every string
+constexpr int32_t kProcessLevelUser = 1;
+constexpr int32_t kProcessLevelRealtime = 2;
+
+// The host being created: the plug-in may call back before its record reaches us.
+thread_local TTestHost* GCreating = nullptr;
+
+intptr_t KLVST_CALL HostCallbackProc(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr,
+                                     float Opt) {
+  if (Opcode == vst::audioMasterVersion) return vst::kVstVersion;
+  TTestHost* Host = Effect && Effect->resvd1 ? reinterpret_cast<TTestHost*>(Effect->resvd1) : GCreating;
+  return Host ? Host->HostCallback(Opcode, Index, Value, Ptr, Opt) : 0;
+}
+
+// ---- the library, one small layer per system ----------------------------------------
+
+#if defined(_WIN32)
+
+std::wstring Wide(const std::string& Text) {
+  int N = MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
+  std::wstring Out(static_cast<std::size_t>(N), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), N);
+  return Out;
+}
+
+std::string Utf8(const std::wstring& Text) {
+  int N = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
+  std::string Out(static_cast<std::size_t>(N), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), N, nullptr, nullptr);
+  return Out;
+}
+
+void* OpenLibrary(const std::string& Path, std::string& Error) {
+  HMODULE Library = LoadLibraryW(Wide(Path).c_str());
+  if (!Library) Error = "Windows error " + std::to_string(GetLastError());
+  return reinterpret_cast<void*>(Library);
+}
+
+void* FindSymbol(void* Library, const char* Name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(Library), Name));
+}
+
+void CloseLibrary(void* Library) { FreeLibrary(static_cast<HMODULE>(Library)); }
+
+std::string ExecutableFolder() {
+  std::wstring Path(32768, L'\0');
+  DWORD N = GetModuleFileNameW(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
+  Path.resize(N);
+  std::size_t Slash = Path.find_last_of(L"\\/");
+  return Utf8(Slash == std::wstring::npos ? std::wstring(L".") : Path.substr(0, Slash));
+}
+
+constexpr const char* kLibraryName = "Harmolo.dll";
+constexpr const char* kSeparator = "\\";
+
+#else
+
+void* OpenLibrary(const std::string& Path, std::string& Error) {
+  void* Library = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!Library) {
+    const char* Text = dlerror();
+    Error = Text ? Text : "unknown error";
+  }
+  return Library;
+}
+
+void* FindSymbol(void* Library, const char* Name) { return dlsym(Library, Name); }
+
+void CloseLibrary(void* Library) { dlclose(Library); }
+
+std::string ExecutableFolder() {
+  std::string Path(4096, '\0');
+  ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
+  Path.resize(N > 0 ? static_cast<std::size_t>(N) : 0);
+  std::size_t Slash = Path.find_last_of('/');
+  return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash);
+}
+
+constexpr const char* kLibraryName = "Harmolo.so";
+constexpr const char* kSeparator = "/";
+
+#endif
+
+TVstEntry FindEntry(void* Library) {
+  void* Entry = FindSymbol(Library, "VSTPluginMain");
+  if (!Entry) Entry = FindSymbol(Library, "main");
+  return reinterpret_cast<TVstEntry>(Entry);
+}
+
+// Clears the creating-host mark whichever way the entry call ends.
+struct TCreating {
+  explicit TCreating(TTestHost* Host) { GCreating = Host; }
+  ~TCreating() { GCreating = nullptr; }
+};
+
+}  // namespace
+
+std::string HarmoloLibraryPath() { return ExecutableFolder() + kSeparator + kLibraryName; }
+
+// ---- TTestHost -----------------------------------------------------------------------
+
+TTestHost::TTestHost(const std::string& LibraryPath) {
+  std::string Error;
+  FLibrary = OpenLibrary(LibraryPath, Error);
+  if (!FLibrary) throw std::runtime_error("Cannot load the plug-in library " + LibraryPath + ": " + Error + ".");
+  TVstEntry Entry = FindEntry(FLibrary);
+  if (!Entry) {
+    CloseLibrary(FLibrary);
+    throw std::runtime_error("The library " + LibraryPath + " exports neither VSTPluginMain nor main.");
+  }
+  {
+    TCreating Creating(this);
+    FEffect = Entry(&HostCallbackProc);
+  }
+  if (!FEffect || FEffect->magic != vst::kEffectMagic) {
+    bool Created = FEffect != nullptr;
+    CloseLibrary(FLibrary);
+    throw std::runtime_error(Created ? "The plug-in's effect record does not carry the VST magic number."
+                                     : "The plug-in's entry point returned no effect.");
+  }
+  FEffect->resvd1 = reinterpret_cast<intptr_t>(this);
+  Dispatch(vst::effOpen);
+}
+
+TTestHost::~TTestHost() {
+  Dispatch(vst::effClose);
+  FEffect = nullptr;
+  CloseLibrary(FLibrary);
+}
+
+intptr_t TTestHost::Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
+  return FEffect->dispatcher(FEffect, Opcode, Index, Value, Ptr, Opt);
+}
+
+std::string TTestHost::TextOf(int32_t Opcode, int32_t Index) {
+  char Text[kTextSize] = {};
+  Dispatch(Opcode, Index, 0, Text);
+  Text[kTextSize - 1] = 0;
+  return Text;
+}
+
+std::string TTestHost::EffectName() { return TextOf(vst::effGetEffectName, 0); }
+std::string TTestHost::VendorString() { return TextOf(vst::effGetVendorString, 0); }
+std::string TTestHost::ProductString() { return TextOf(vst::effGetProductString, 0); }
+std::string TTestHost::ProgramName() { return TextOf(vst::effGetProgramName, 0); }
+std::string TTestHost::ParamName(int i) { return TextOf(vst::effGetParamName, i); }
+std::string TTestHost::ParamLabel(int i) { return TextOf(vst::effGetParamLabel, i); }
+std::string TTestHost::ParamDisplay(int i) { return TextOf(vst::effGetParamDisplay, i); }
+
+bool TTestHost::ParamProperties(int i, TVstParameterProperties& Out) {
+  std::memset(&Out, 0, sizeof Out);
+  return Dispatch(vst::effGetParameterProperties, i, 0, &Out) == 1;
+}
+
+float TTestHost::GetParam(int i) { return FEffect->getParameter(FEffect, i); }
+void TTestHost::SetParam(int i, float Normalised) { FEffect->setParameter(FEffect, i, Normalised); }
+
+intptr_t TTestHost::CanDo(const std::string& What) {
+  return Dispatch(vst::effCanDo, 0, 0, const_cast<char*>(What.c_str()));
+}
+
+void TTestHost::SetSampleRate(float Rate) {
+  Transport.SampleRate = Rate;
+  Dispatch(vst::effSetSampleRate, 0, 0, nullptr, Rate);
+}
+
+void TTestHost::SetBlockSize(int32_t Frames) {
+  FBlockSize = Frames;
+  Dispatch(vst::effSetBlockSize, 0, Frames);
+}
+
+void TTestHost::Resume() {
+  Dispatch(vst::effMainsChanged, 0, 1);
+  Dispatch(vst::effStartProcess);
+}
+
+void TTestHost::Suspend() {
+  Dispatch(vst::effStopProcess);
+  Dispatch(vst::effMainsChanged, 0, 0);
+}
+
+std::vector<uint8_t> TTestHost::GetChunk(bool Program) {
+  void* Data = nullptr;
+  intptr_t Size = Dispatch(vst::effGetChunk, Program ? 1 : 0, 0, &Data);
+  if (Size <= 0 || !Data) return {};
+  const uint8_t* Bytes = static_cast<const uint8_t*>(Data);
+  return std::vector<uint8_t>(Bytes, Bytes + Size);
+}
+
+void TTestHost::SetChunk(const std::vector<uint8_t>& Bytes, bool Program) {
+  Dispatch(vst::effSetChunk, Program ? 1 : 0, static_cast<intptr_t>(Bytes.size()),
+           const_cast<uint8_t*>(Bytes.data()));
+}
+
+TVstMidiEvent TTestHost::Midi(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t DeltaFrames) {
+  TVstMidiEvent E{};
+  E.type = vst::kVstMidiType;
+  E.byteSize = sizeof(TVstMidiEvent);
+  E.deltaFrames = DeltaFrames;
+  E.midiData[0] = Status;
+  E.midiData[1] = Data1;
+  E.midiData[2] = Data2;
+  return E;
+}
+
+void TTestHost::ProcessBlock(const std::vector<TVstMidiEvent>& In, int32_t Frames) {
+  FInBlock = true;
+  if (!In.empty()) {
+    // The list as hosts build it: the header, then one pointer per event.
+    static_assert(offsetof(TVstEvents, events) == 2 * sizeof(intptr_t));
+    std::vector<TVstMidiEvent> Events(In);
+    std::vector<intptr_t> List(2 + Events.size(), 0);
+    TVstEvents* Header = reinterpret_cast<TVstEvents*>(List.data());
+    Header->numEvents = static_cast<int32_t>(Events.size());
+    for (std::size_t i = 0; i < Events.size(); ++i) List[2 + i] = reinterpret_cast<intptr_t>(&Events[i]);
+    Dispatch(vst::effProcessEvents, 0, 0, Header);
+  }
+  const std::size_t Frames0 = Frames > 0 ? static_cast<std::size_t>(Frames) : 0;
+  Outputs.assign(static_cast<std::size_t>(FEffect->numOutputs), std::vector<float>(Frames0, kOutputMarker));
+  std::vector<float*> OutputPointers;
+  for (std::vector<float>& Channel : Outputs) OutputPointers.push_back(Channel.data());
+  // No channels of a kind: a null array, as Carla passes.
+  float** OutputArray = OutputPointers.empty() ? nullptr : OutputPointers.data();
+  std::vector<std::vector<float>> InputChannels(static_cast<std::size_t>(FEffect->numInputs),
+                                                std::vector<float>(Frames0, 0.0f));
+  std::vector<float*> InputPointers;
+  for (std::vector<float>& Channel : InputChannels) InputPointers.push_back(Channel.data());
+  float** InputArray = InputPointers.empty() ? nullptr : InputPointers.data();
+  if (FEffect->processReplacing) FEffect->processReplacing(FEffect, InputArray, OutputArray, Frames);
+  FInBlock = false;
+  if (Transport.Playing) Transport.SamplePos += Frames;
+  ++BlockIndex;
+}
+
+// ---- what the plug-in asks of us ---------------------------------------------------
+
+intptr_t TTestHost::HostCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
+  (void)Value;
+  switch (Opcode) {
+    case vst::audioMasterAutomate: Automations.emplace_back(Index, Opt); return 1;
+    case vst::audioMasterGetTime: return TimeInfo();
+    case vst::audioMasterProcessEvents: return ReceiveEvents(static_cast<const TVstEvents*>(Ptr));
+    case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(Transport.SampleRate);
+    case vst::audioMasterGetBlockSize: return FBlockSize;
+    case vst::audioMasterGetCurrentProcessLevel: return FInBlock ? kProcessLevelRealtime : kProcessLevelUser;
+    case vst::audioMasterGetProductString: return AnswerProduct(static_cast<char*>(Ptr));
+    default: return 0;
+  }
+}
+
+intptr_t TTestHost::AnswerProduct(char* Text) {
+  if (!Text || HostProductString.empty()) return 0;
+  std::size_t N = std::min<std::size_t>(HostProductString.size(), vst::kVstMaxProductStrLen - 1);
+  std::memcpy(Text, HostProductString.data(), N);
+  Text[N] = 0;
+  return 1;
+}
+
+intptr_t TTestHost::TimeInfo() {
+  if (!Transport.ProvidesTimeInfo) return 0;
+  FTimeInfo = TVstTimeInfo{};
+  FTimeInfo.samplePos = Transport.SamplePos;
+  FTimeInfo.sampleRate = Transport.SampleRate;
+  FTimeInfo.tempo = Transport.Tempo;
+  FTimeInfo.ppqPos = Transport.SamplePos / Transport.SampleRate * Transport.Tempo / 60.0;
+  FTimeInfo.timeSigNumerator = 4;
+  FTimeInfo.timeSigDenominator = 4;
+  FTimeInfo.flags = vst::kVstTempoValid | vst::kVstPpqPosValid;
+  if (Transport.Playing) FTimeInfo.flags |= vst::kVstTransportPlaying;
+  return reinterpret_cast<intptr_t>(&FTimeInfo);
+}
+
+intptr_t TTestHost::ReceiveEvents(const TVstEvents* Events) {
+  ++ProcessEventsCalls;
+  if (!Events) return 0;
+  for (int32_t i = 0; i < Events->numEvents; ++i) {
+    const TVstEvent* E = Events->events[i];
+    if (!E || E->type != vst::kVstMidiType) continue;
+    const TVstMidiEvent* M = reinterpret_cast<const TVstMidiEvent*>(E);
+    Received.push_back({BlockIndex, M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]});
+  }
+  return 1;
+}

@@ -1,0 +1,89 @@
+// A small VST 2.x host of our own: loads a plug-in library by path through its exported entry
+// point, as a host does, and plays blocks through it with a simulated transport.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klVst2Abi.h"
+
+// Not thread-safe: one thread drives one host.
+class TTestHost {
+public:
+  // Loads by path, calls VSTPluginMain (or main) with our callback, checks the record, sends
+  // effOpen. Throws std::runtime_error with one clear sentence when anything fails.
+  explicit TTestHost(const std::string& LibraryPath);
+  ~TTestHost();  // effClose, unload
+  TTestHost(const TTestHost&) = delete;
+  TTestHost& operator=(const TTestHost&) = delete;
+
+  TVstEffect* Effect() { return FEffect; }
+  intptr_t Dispatch(int32_t Opcode, int32_t Index = 0, intptr_t Value = 0, void* Ptr = nullptr, float Opt = 0);
+
+  std::string EffectName();
+  std::string VendorString();
+  std::string ProductString();
+  std::string ProgramName();
+  std::string ParamName(int i);
+  std::string ParamLabel(int i);
+  std::string ParamDisplay(int i);
+  bool ParamProperties(int i, TVstParameterProperties& Out);
+  float GetParam(int i);
+  void SetParam(int i, float Normalised);
+  intptr_t CanDo(const std::string& What);
+
+  void SetSampleRate(float Rate);
+  void SetBlockSize(int32_t Frames);
+  void Resume();
+  void Suspend();
+
+  std::vector<uint8_t> GetChunk(bool Program);
+  void SetChunk(const std::vector<uint8_t>& Bytes, bool Program);
+
+  struct TTransport {
+    bool Playing = false;
+    double SamplePos = 0;
+    double SampleRate = 44100;
+    double Tempo = 120;
+    bool ProvidesTimeInfo = true;
+  };
+  TTransport Transport;  // answered to audioMasterGetTime (flags bit 2 when playing)
+  std::string HostProductString = "Harmolo Test Host";  // answered to audioMasterGetProductString
+
+  // One block: effProcessEvents with In (if any), then processReplacing with Frames frames;
+  // while playing, SamplePos advances by Frames afterwards.
+  void ProcessBlock(const std::vector<TVstMidiEvent>& In, int32_t Frames);
+  static TVstMidiEvent Midi(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t DeltaFrames);
+
+  struct TReceived {
+    int64_t Block;
+    int32_t DeltaFrames;
+    uint8_t Status, Data1, Data2;
+  };
+  std::vector<TReceived> Received;  // everything sent through audioMasterProcessEvents
+  int ProcessEventsCalls = 0;       // number of audioMasterProcessEvents calls
+  std::vector<std::pair<int32_t, float>> Automations;  // audioMasterAutomate (index, normalised)
+  int64_t BlockIndex = 0;
+  // The last block's output channels; filled with a marker before each block, so silence shows.
+  std::vector<std::vector<float>> Outputs;
+  static constexpr float kOutputMarker = 0.25f;
+
+  // Our answer to every callback of the plug-in (public for the C trampoline).
+  intptr_t HostCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
+
+private:
+  intptr_t ReceiveEvents(const TVstEvents* Events);
+  intptr_t TimeInfo();
+  intptr_t AnswerProduct(char* Text);
+  std::string TextOf(int32_t Opcode, int32_t Index);
+
+  void* FLibrary = nullptr;
+  TVstEffect* FEffect = nullptr;
+  TVstTimeInfo FTimeInfo{};
+  int32_t FBlockSize = 1024;
+  bool FInBlock = false;
+};
+
+// The plug-in library of this build, next to the running executable (all outputs land in bin/).
+std::string HarmoloLibraryPath();
