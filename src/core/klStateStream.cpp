@@ -18,6 +18,7 @@ const uint8_t kSignature[4] = {'T', 'P', 'F', '0'};
 // ---- Extended reals ----
 
 constexpr uint64_t kIntegerBit = 0x8000000000000000ULL;  // explicit leading bit of an extended
+constexpr uint64_t kExtendedQuietBit = 1ULL << 62;
 constexpr uint64_t kSignBit = 0x8000000000000000ULL;
 constexpr uint64_t kDoubleFraction = (1ULL << 52) - 1;
 constexpr uint64_t kDoubleInfinity = 0x7FF0000000000000ULL;
@@ -34,7 +35,9 @@ uint64_t DoubleBits(double X) {
   return Bits;
 }
 
+// Signalling NaNs come out quiet on every build, as the i386 return path makes them anyway.
 double BitsToDouble(uint64_t Bits) {
+  if ((Bits & kDoubleInfinity) == kDoubleInfinity && (Bits & kDoubleFraction) != 0) Bits |= kDoubleQuietBit;
   double X;
   std::memcpy(&X, &Bits, sizeof X);
   return X;
@@ -61,12 +64,11 @@ uint64_t ShiftRightRounded(uint64_t X, int Shift) {
   return (Rest > Half || (Rest == Half && (Kept & 1))) ? Kept + 1 : Kept;
 }
 
-// Infinity or NaN; the payload keeps its top 52 bits and a NaN never turns into an infinity.
+// Infinity or NaN; a NaN keeps the top of its payload and comes out quiet, as from the x87.
 uint64_t SpecialDoubleBits(uint64_t Significand) {
   const uint64_t Fraction = Significand & ~kIntegerBit;
   if (Fraction == 0) return kDoubleInfinity;
-  const uint64_t Payload = Fraction >> kWidening;
-  return kDoubleInfinity | (Payload != 0 ? Payload : kDoubleQuietBit);
+  return kDoubleInfinity | kDoubleQuietBit | (Fraction >> kWidening);
 }
 
 // Value = Significand * 2^(Exponent - bias - 63); denormal extendeds scale like exponent 1, and
@@ -90,8 +92,8 @@ bool HasHighByte(const std::string& S) {
   return std::any_of(S.begin(), S.end(), [](char C) { return static_cast<uint8_t>(C) >= 0x80; });
 }
 
-// Texts from damaged or foreign files must not carry ill-formed UTF-8 into the rest of the
-// program; the round trip turns each bad sequence into U+FFFD.
+// Ill-formed UTF-8 must neither come in from a damaged file nor be stored; the round trip turns
+// each bad sequence into U+FFFD.
 std::string ValidUtf8(const std::string& S) { return HasHighByte(S) ? Utf16ToUtf8(Utf8ToUtf16(S)) : S; }
 
 // ---- Integer tags ----
@@ -122,8 +124,9 @@ std::array<uint8_t, 10> DoubleToExtended(double X) {
   const bool Negative = (Bits & kSignBit) != 0;
   const int Exponent = static_cast<int>((Bits >> 52) & kDoubleMaxExponent);
   const uint64_t Fraction = Bits & kDoubleFraction;
-  if (Exponent == kDoubleMaxExponent)
-    return PackExtended(Negative, kExtendedMaxExponent, kIntegerBit | (Fraction << kWidening));
+  if (Exponent == kDoubleMaxExponent && Fraction != 0)
+    return PackExtended(Negative, kExtendedMaxExponent, kIntegerBit | kExtendedQuietBit | (Fraction << kWidening));
+  if (Exponent == kDoubleMaxExponent) return PackExtended(Negative, kExtendedMaxExponent, kIntegerBit);
   if (Exponent != 0)
     return PackExtended(Negative, Exponent - kDoubleBias + kExtendedBias, kIntegerBit | (Fraction << kWidening));
   if (Fraction == 0) return PackExtended(Negative, 0, 0);

@@ -25,9 +25,9 @@ enum TValueType : uint8_t {
 };
 
 // 10-byte x87 extended real from/to the bits of a double, so every build writes the same bytes
-// without long double. Both directions are exact for every double, NaN payloads included.
+// without long double. Both directions are exact for every double; NaNs come out quiet.
 std::array<uint8_t, 10> DoubleToExtended(double X);
-// Rounds to nearest-even; out of range gives +-inf or 0 / a double denormal; NaN stays NaN.
+// Rounds to nearest-even; out of range gives +-inf, or 0 or a double denormal; NaN stays NaN.
 double ExtendedToDouble(const uint8_t* Bytes);
 
 // Appends values to a byte vector. [any]

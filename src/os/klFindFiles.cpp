@@ -2,7 +2,7 @@
 
 #include "klFileMask.h"
 #include "klFiles.h"
-#include "klFolderListing.h"
+#include "klFilePlatform.h"
 #include "klPathText.h"
 
 namespace {

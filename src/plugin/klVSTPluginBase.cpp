@@ -62,12 +62,16 @@ std::vector<uint8_t> ReadContainerFile(const std::string& Path, TMemoryStreamChu
   return Bytes;
 }
 
+std::filesystem::path Utf8Path(const std::string& S) {
+  return std::filesystem::path(std::u8string(S.begin(), S.end()));
+}
+
 // Writes next to the target and renames over it, so a failed write never costs the old file.
 void WriteFileReplacing(const std::string& Path, const std::vector<uint8_t>& Bytes) {
   std::string Temporary = Path + ".tmp";
   WriteFileBytes(Temporary, Bytes);
   std::error_code Error;
-  std::filesystem::rename(std::filesystem::u8path(Temporary), std::filesystem::u8path(Path), Error);
+  std::filesystem::rename(Utf8Path(Temporary), Utf8Path(Path), Error);
   if (Error) {
     DeleteFileAt(Temporary);
     throw EklError("Cannot create file \"" + Path + "\". " + Error.message());
@@ -77,7 +81,10 @@ void WriteFileReplacing(const std::string& Path, const std::vector<uint8_t>& Byt
 }  // namespace
 
 TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
-    : TVSTModule(Host), Presenter(&SystemMessagePresenter()), OpenRegistry(&CreateCurrentUserRegistry) {}
+    : TVSTModule(Host),
+      Presenter(&SystemMessagePresenter()),
+      OpenRegistry(&CreateCurrentUserRegistry),
+      DocumentsFolderSource(&DocumentsFolder) {}
 
 TVSTPluginBase::~TVSTPluginBase() = default;
 
@@ -368,7 +375,7 @@ void TVSTPluginBase::CmdSavePreset() {
 
 void TVSTPluginBase::ResolveFolders() {
   std::string Delim(1, kPathDelim);
-  BaseFolder = DocumentsFolder() + Delim + "Kelvane" + Delim + ProductName + Delim;
+  BaseFolder = (DocumentsFolderSource ? DocumentsFolderSource() : std::string()) + Delim + "Kelvane" + Delim + ProductName + Delim;
   PresetsFolder = BaseFolder + "Presets" + Delim;
   SettingsFile = BaseFolder + "Settings.ini";
 }

@@ -42,6 +42,7 @@ public:
   IMessagePresenter* Presenter;                              // message boxes
   IPluginDialogs* Dialogs = nullptr;                         // input dialogs and the preset browser
   std::function<std::unique_ptr<IRegistry>()> OpenRegistry;  // the current user's registry
+  std::function<std::string()> DocumentsFolderSource;        // the user's documents folder
 
   // ---- module events ---------------------------------------------------------------
   void VSTModuleCreate() override;

@@ -57,7 +57,7 @@ const TExactRow kExactRows[] = {
     {"infinity", std::numeric_limits<double>::infinity(), "00 00 00 00 00 00 00 80 FF 7F"},
     {"minus infinity", -std::numeric_limits<double>::infinity(), "00 00 00 00 00 00 00 80 FF FF"},
     {"quiet NaN", FromBits(0x7FF8000000000000ULL), "00 00 00 00 00 00 00 C0 FF 7F"},
-    {"NaN with payload", FromBits(0xFFF0000000000001ULL), "00 08 00 00 00 00 00 80 FF FF"},
+    {"NaN with payload", FromBits(0xFFF8000000000001ULL), "00 08 00 00 00 00 00 C0 FF FF"},
 };
 
 TEST(ExtendedReal, ExactValuesConvertBothWays) {
@@ -110,6 +110,7 @@ TEST(ExtendedReal, RoundsToNearestEven) {
   }
 }
 
+// NaNs come out quiet both ways, as the x87 makes them.
 TEST(ExtendedReal, NaNStaysNaN) {
   const uint64_t Significands[] = {0xC000000000000000ULL, 0x8000000000000001ULL, 0x0000000000000001ULL,
                                    0xFFFFFFFFFFFFFFFFULL};
@@ -118,8 +119,10 @@ TEST(ExtendedReal, NaNStaysNaN) {
       const double X = ExtendedToDouble(Extended(Negative, 0x7FFF, Significand).data());
       EXPECT_TRUE(std::isnan(X)) << std::hex << Significand;
       EXPECT_EQ(std::signbit(X), Negative);
+      EXPECT_NE(BitsOf(X) & (1ULL << 51), 0u);
     }
   }
+  EXPECT_EQ(Hex(DoubleToExtended(FromBits(0x7FF0000000000001ULL))), "00 08 00 00 00 00 00 C0 FF 7F");
 }
 
 // A deterministic spread of bit patterns; every build draws the same ones.
@@ -144,7 +147,8 @@ TEST(ExtendedReal, EveryDoubleSurvivesTheRoundTrip) {
     if (I % 4 == 1) Bits &= 0x800FFFFFFFFFFFFFULL;  // denormals
     if (I % 4 == 2) Bits |= 0x7FF0000000000000ULL;  // infinities and NaNs
     const auto E = DoubleToExtended(FromBits(Bits));
-    ASSERT_EQ(BitsOf(ExtendedToDouble(E.data())), Bits) << std::hex << Bits;
+    const uint64_t Expected = std::isnan(FromBits(Bits)) ? Bits | (1ULL << 51) : Bits;
+    ASSERT_EQ(BitsOf(ExtendedToDouble(E.data())), Expected) << std::hex << Bits;
   }
 }
 

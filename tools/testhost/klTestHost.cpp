@@ -1,19 +1,13 @@
 #include "klTestHost.h"
 
+#include "klPluginLibrary.h"
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-typedef TVstEffect*(KLVST_CALL* TVstEntry)(TVstHostCallback Host);
 
 constexpr std::size_t kTextSize = 256;  // what large hosts pass for every string
 constexpr int32_t kProcessLevelUser = 1;
@@ -29,78 +23,9 @@ intptr_t KLVST_CALL HostCallbackProc(TVstEffect* Effect, int32_t Opcode, int32_t
   return Host ? Host->HostCallback(Opcode, Index, Value, Ptr, Opt) : 0;
 }
 
-// ---- the library, one small layer per system ----------------------------------------
-
-#if defined(_WIN32)
-
-std::wstring Wide(const std::string& Text) {
-  int N = MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
-  std::wstring Out(static_cast<std::size_t>(N), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), N);
-  return Out;
-}
-
-std::string Utf8(const std::wstring& Text) {
-  int N = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
-  std::string Out(static_cast<std::size_t>(N), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), N, nullptr, nullptr);
-  return Out;
-}
-
-void* OpenLibrary(const std::string& Path, std::string& Error) {
-  HMODULE Library = LoadLibraryW(Wide(Path).c_str());
-  if (!Library) Error = "Windows error " + std::to_string(GetLastError());
-  return reinterpret_cast<void*>(Library);
-}
-
-void* FindSymbol(void* Library, const char* Name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(Library), Name));
-}
-
-void CloseLibrary(void* Library) { FreeLibrary(static_cast<HMODULE>(Library)); }
-
-std::string ExecutableFolder() {
-  std::wstring Path(32768, L'\0');
-  DWORD N = GetModuleFileNameW(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
-  Path.resize(N);
-  std::size_t Slash = Path.find_last_of(L"\\/");
-  return Utf8(Slash == std::wstring::npos ? std::wstring(L".") : Path.substr(0, Slash));
-}
-
-constexpr const char* kLibraryName = "Harmolo.dll";
-constexpr const char* kSeparator = "\\";
-
-#else
-
-void* OpenLibrary(const std::string& Path, std::string& Error) {
-  void* Library = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!Library) {
-    const char* Text = dlerror();
-    Error = Text ? Text : "unknown error";
-  }
-  return Library;
-}
-
-void* FindSymbol(void* Library, const char* Name) { return dlsym(Library, Name); }
-
-void CloseLibrary(void* Library) { dlclose(Library); }
-
-std::string ExecutableFolder() {
-  std::string Path(4096, '\0');
-  ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
-  Path.resize(N > 0 ? static_cast<std::size_t>(N) : 0);
-  std::size_t Slash = Path.find_last_of('/');
-  return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash);
-}
-
-constexpr const char* kLibraryName = "Harmolo.so";
-constexpr const char* kSeparator = "/";
-
-#endif
-
-TVstEntry FindEntry(void* Library) {
-  void* Entry = FindSymbol(Library, "VSTPluginMain");
-  if (!Entry) Entry = FindSymbol(Library, "main");
+TVstEntry FindEntry(const TPluginLibrary& Library) {
+  void* Entry = Library.Symbol("VSTPluginMain");
+  if (!Entry) Entry = Library.Symbol("main");
   return reinterpret_cast<TVstEntry>(Entry);
 }
 
@@ -112,38 +37,37 @@ struct TCreating {
 
 }  // namespace
 
-std::string HarmoloLibraryPath() { return ExecutableFolder() + kSeparator + kLibraryName; }
+std::string HarmoloLibraryPath() {
+#if defined(_WIN32)
+  return ExecutableFolder() + "\\Harmolo.dll";
+#else
+  return ExecutableFolder() + "/Harmolo.so";
+#endif
+}
 
 // ---- TTestHost -----------------------------------------------------------------------
 
-TTestHost::TTestHost(const std::string& LibraryPath) {
-  std::string Error;
-  FLibrary = OpenLibrary(LibraryPath, Error);
-  if (!FLibrary) throw std::runtime_error("Cannot load the plug-in library " + LibraryPath + ": " + Error + ".");
-  TVstEntry Entry = FindEntry(FLibrary);
-  if (!Entry) {
-    CloseLibrary(FLibrary);
-    throw std::runtime_error("The library " + LibraryPath + " exports neither VSTPluginMain nor main.");
-  }
+TTestHost::TTestHost(const std::string& LibraryPath) : FLibrary(std::make_unique<TPluginLibrary>(LibraryPath)) {
+  TVstEntry Entry = FindEntry(*FLibrary);
+  if (!Entry) throw std::runtime_error("The library " + LibraryPath + " exports neither VSTPluginMain nor main.");
+  Open(Entry);
+}
+
+TTestHost::TTestHost(TVstEntry Entry) { Open(Entry); }
+
+void TTestHost::Open(TVstEntry Entry) {
   {
     TCreating Creating(this);
     FEffect = Entry(&HostCallbackProc);
   }
-  if (!FEffect || FEffect->magic != vst::kEffectMagic) {
-    bool Created = FEffect != nullptr;
-    CloseLibrary(FLibrary);
-    throw std::runtime_error(Created ? "The plug-in's effect record does not carry the VST magic number."
-                                     : "The plug-in's entry point returned no effect.");
-  }
+  if (!FEffect) throw std::runtime_error("The plug-in's entry point returned no effect.");
+  if (FEffect->magic != vst::kEffectMagic)
+    throw std::runtime_error("The plug-in's effect record does not carry the VST magic number.");
   FEffect->resvd1 = reinterpret_cast<intptr_t>(this);
   Dispatch(vst::effOpen);
 }
 
-TTestHost::~TTestHost() {
-  Dispatch(vst::effClose);
-  FEffect = nullptr;
-  CloseLibrary(FLibrary);
-}
+TTestHost::~TTestHost() { Dispatch(vst::effClose); }
 
 intptr_t TTestHost::Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   return FEffect->dispatcher(FEffect, Opcode, Index, Value, Ptr, Opt);

@@ -2,11 +2,15 @@
 // point, as a host does, and plays blocks through it with a simulated transport.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "klVst2Abi.h"
+
+class TPluginLibrary;
+typedef TVstEffect*(KLVST_CALL* TVstEntry)(TVstHostCallback Host);
 
 // Not thread-safe: one thread drives one host.
 class TTestHost {
@@ -14,6 +18,8 @@ public:
   // Loads by path, calls VSTPluginMain (or main) with our callback, checks the record, sends
   // effOpen. Throws std::runtime_error with one clear sentence when anything fails.
   explicit TTestHost(const std::string& LibraryPath);
+  // The same with an entry point linked into the running program.
+  explicit TTestHost(TVstEntry Entry);
   ~TTestHost();  // effClose, unload
   TTestHost(const TTestHost&) = delete;
   TTestHost& operator=(const TTestHost&) = delete;
@@ -73,12 +79,13 @@ public:
   intptr_t HostCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
 
 private:
+  void Open(TVstEntry Entry);
   intptr_t ReceiveEvents(const TVstEvents* Events);
   intptr_t TimeInfo();
   intptr_t AnswerProduct(char* Text);
   std::string TextOf(int32_t Opcode, int32_t Index);
 
-  void* FLibrary = nullptr;
+  std::unique_ptr<TPluginLibrary> FLibrary;  // declared first: unloaded after effClose
   TVstEffect* FEffect = nullptr;
   TVstTimeInfo FTimeInfo{};
   int32_t FBlockSize = 1024;

@@ -1,0 +1,197 @@
+// An in-process plug-in instance with a scripted host, a temporary documents folder, a recording
+// message presenter and scripted dialogs.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "klFakeRegistry.h"
+#include "klFiles.h"
+#include "klPlugin.h"
+#include "klRecordingPresenter.h"
+
+struct TScriptedHost {
+  TVstTimeInfo Time{};
+  bool ProvidesTime = true;
+  std::string Product = "Test Host";
+  std::vector<std::pair<int32_t, float>> Automations;
+  struct TOut {
+    int32_t Delta;
+    uint8_t Status, Data1, Data2;
+  };
+  std::vector<TOut> Sent;
+  int ProcessEventsCalls = 0;
+
+  static inline thread_local TScriptedHost* Current = nullptr;
+  static intptr_t KLVST_CALL Callback(TVstEffect*, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr,
+                                      float Opt) {
+    (void)Value;
+    TScriptedHost* H = Current;
+    if (!H) return 0;
+    switch (Opcode) {
+      case vst::audioMasterVersion: return 2400;
+      case vst::audioMasterAutomate: H->Automations.push_back({Index, Opt}); return 1;
+      case vst::audioMasterGetTime: return H->ProvidesTime ? reinterpret_cast<intptr_t>(&H->Time) : 0;
+      case vst::audioMasterGetProductString:
+        std::strncpy(static_cast<char*>(Ptr), H->Product.c_str(), 63);
+        return H->Product.empty() ? 0 : 1;
+      case vst::audioMasterProcessEvents: {
+        ++H->ProcessEventsCalls;
+        auto* List = static_cast<TVstEvents*>(Ptr);
+        for (int i = 0; i < List->numEvents; ++i) {
+          auto* M = reinterpret_cast<TVstMidiEvent*>(List->events[i]);
+          H->Sent.push_back({M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]});
+        }
+        return 1;
+      }
+      default: return 0;
+    }
+  }
+};
+
+// Dialogs that answer from a script, at once.
+struct TScriptedDialogs : IPluginDialogs {
+  struct TTextAnswer {
+    bool Ok;
+    std::string Text;
+  };
+  std::deque<TTextAnswer> Texts;
+  std::deque<std::pair<bool, double>> Numbers;
+  std::deque<std::pair<bool, std::string>> Browses;
+  std::vector<std::string> Asked;  // captions in order
+  double LastInitialNumber = 0;
+  std::string LastInitialText;
+
+  void InputText(const std::string& Caption, const std::string&, const std::string& Initial, int,
+                 std::function<void(bool, const std::string&)> Done) override {
+    Asked.push_back(Caption);
+    LastInitialText = Initial;
+    auto A = Texts.front();
+    Texts.pop_front();
+    Done(A.Ok, A.Text);
+  }
+  void InputNumber(const std::string& Caption, const std::string&, double Initial, int, double, double,
+                   std::function<void(bool, double)> Done) override {
+    Asked.push_back(Caption);
+    LastInitialNumber = Initial;
+    auto A = Numbers.front();
+    Numbers.pop_front();
+    Done(A.first, A.second);
+  }
+  void BrowsePresets(const std::string&, const std::string&,
+                     std::function<void(bool, const std::string&)> Done) override {
+    Asked.push_back("Browse");
+    auto A = Browses.front();
+    Browses.pop_front();
+    Done(A.first, A.second);
+  }
+};
+
+// A temporary folder that stands for the user's documents folder.
+struct TTempFolder {
+  std::filesystem::path Path;
+  TTempFolder() {
+    std::random_device R;
+    Path = std::filesystem::temp_directory_path() / ("harmolo-test-" + std::to_string(R()) + std::to_string(R()));
+    std::filesystem::create_directories(Path);
+  }
+  ~TTempFolder() {
+    std::error_code E;
+    std::filesystem::remove_all(Path, E);
+  }
+  std::string Str() const {
+    auto U = Path.u8string();
+    return std::string(U.begin(), U.end());
+  }
+};
+
+class PluginFixture : public ::testing::Test {
+protected:
+  TTempFolder Documents;
+  TScriptedHost Host;
+  TRecordingPresenter Presenter;
+  TScriptedDialogs Dialogs;
+  std::unique_ptr<TFakeRegistry> PendingRegistry;  // handed to the next instance created
+  std::unique_ptr<TVSTPlugin> Plugin;
+
+  void SetUp() override { TScriptedHost::Current = &Host; }
+  void TearDown() override {
+    Close();
+    TScriptedHost::Current = nullptr;
+  }
+
+  std::string BaseFolder() const;  // documents + Kelvane/Harmolo/
+  std::string PresetsFolder() const;
+
+  // Creates an instance the way the entry point does, with our services plugged in.
+  TVSTPlugin& Create() {
+    Close();
+    Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
+    Plugin->Presenter = &Presenter;
+    Plugin->Dialogs = &Dialogs;
+    std::string Docs = Documents.Str();
+    Plugin->DocumentsFolderSource = [Docs] { return Docs; };
+    TFakeRegistry* Reg = PendingRegistry.release();
+    Plugin->OpenRegistry = [Reg]() -> std::unique_ptr<IRegistry> {
+      if (Reg) return std::unique_ptr<IRegistry>(Reg);
+      return std::make_unique<TFakeRegistry>();
+    };
+    Plugin->Prepare();
+    Plugin->VSTModuleCreate();
+    return *Plugin;
+  }
+  void Close() {
+    if (!Plugin) return;
+    Plugin->VSTModuleDestroy();
+    Plugin.reset();
+  }
+
+  // Host-side helpers.
+  void Play(double SamplePos) {
+    Host.Time.samplePos = SamplePos;
+    Host.Time.flags = vst::kVstTransportPlaying;
+  }
+  void Stop() { Host.Time.flags = 0; }
+  void Midi(uint8_t Status, uint8_t D1, uint8_t D2, int32_t Delta = 0) {
+    TVstMidiEvent E{};
+    E.type = vst::kVstMidiType;
+    E.byteSize = 24;
+    E.deltaFrames = Delta;
+    E.midiData[0] = Status;
+    E.midiData[1] = D1;
+    E.midiData[2] = D2;
+    Plugin->AudioCallEnter();
+    Plugin->VSTModuleProcessMidi(E);
+    Plugin->AudioCallLeave();
+  }
+  void Block(int32_t Frames) {
+    std::vector<float> L(static_cast<size_t>(Frames)), R(static_cast<size_t>(Frames));
+    float* Out[2] = {L.data(), R.data()};
+    Plugin->ProcessReplacing(nullptr, Out, Frames);
+  }
+  void SetParam(const std::string& Name, float Value) {
+    Plugin->SetParameterAutomated(Plugin->ParameterValues().FindByName(Name), Value);
+  }
+  float Param(const std::string& Name) { return Plugin->ParameterValues().Items(Name).Value(); }
+  // Queued events as (kind, note, velocity, time).
+  std::vector<TMidiEvent> Queue() {
+    std::vector<TMidiEvent> Q;
+    for (int i = 0; i < Plugin->MidiEvents->Count(); ++i) Q.push_back(Plugin->MidiEvents->Items(i));
+    return Q;
+  }
+};
+
+inline std::string PluginFixture::BaseFolder() const {
+  std::string D(1, kPathDelim);
+  return Documents.Str() + D + "Kelvane" + D + "Harmolo" + D;
+}
+inline std::string PluginFixture::PresetsFolder() const {
+  return BaseFolder() + "Presets" + std::string(1, kPathDelim);
+}

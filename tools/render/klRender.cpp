@@ -1,0 +1,91 @@
+#include "klRender.h"
+
+#include "klTestHost.h"
+
+TRender::TRender(TTestHost& Host, const TMidiFile& Input, int64_t SampleRate, int32_t BlockSize)
+    : FHost(Host),
+      FInput(Input),
+      FTempoMap(Input.Division, Input.Tempos),
+      FSampleRate(SampleRate),
+      FBlockSize(BlockSize) {}
+
+void TRender::Run(int Slot) {
+  const size_t FirstReceived = FHost.Received.size();
+  FFirstBlock = FHost.BlockIndex;
+  Schedule(Slot);
+  PlayBlocks();
+  CollectOutput(FirstReceived);
+}
+
+void TRender::Schedule(int Slot) {
+  if (Slot >= 0 && Slot < 12) {
+    const uint8_t Key = static_cast<uint8_t>(kFirstSwitchKey + Slot);
+    FSchedule.push_back({0, 0x90, Key, 100, -1});
+    FSchedule.push_back({0, 0x80, Key, 0, -1});
+  }
+  FIn.reserve(FInput.Events.size());
+  for (const TMidiFileEvent& E : FInput.Events) {
+    const int64_t Frame = FTempoMap.TickToFrame(E.Tick, FSampleRate);
+    FSchedule.push_back({Frame, E.Status, E.Data1, E.Data2, static_cast<int>(FIn.size())});
+    FIn.push_back({-1, Frame, E.Tick, E.Status, E.Data1, E.Data2});
+  }
+}
+
+void TRender::PlayBlocks() {
+  FHost.Transport.Playing = true;
+  FHost.Transport.SampleRate = static_cast<double>(FSampleRate);
+  size_t Next = 0;
+  int64_t BlockStart = 0;
+  while (Next < FSchedule.size() || BlockStart <= FBusyUntil) {
+    // Silence with nothing pending: leap to the block of the next event, as nothing could differ.
+    if (BlockStart > FBusyUntil && FSchedule[Next].Frame >= BlockStart + FBlockSize)
+      BlockStart = FSchedule[Next].Frame / FBlockSize * FBlockSize;
+    PlayBlock(BlockStart, Next);
+    BlockStart += FBlockSize;
+  }
+  StopTransport(BlockStart);
+}
+
+void TRender::PlayBlock(int64_t BlockStart, size_t& Next) {
+  std::vector<TVstMidiEvent> Events;
+  for (; Next < FSchedule.size() && FSchedule[Next].Frame < BlockStart + FBlockSize; ++Next) {
+    const TScheduled& S = FSchedule[Next];
+    Events.push_back(TTestHost::Midi(S.Status, S.Data1, S.Data2, static_cast<int32_t>(S.Frame - BlockStart)));
+    if (S.InputIndex >= 0) FIn[static_cast<size_t>(S.InputIndex)].Block = FHost.BlockIndex;
+    FBusyUntil = S.Frame + kTailSeconds * FSampleRate;
+  }
+  const int64_t Tick = FTempoMap.FrameToTick(static_cast<double>(BlockStart), FSampleRate);
+  FHost.Transport.Tempo = 60e6 / FTempoMap.MicrosPerQuarterAt(Tick);
+  FHost.Transport.SamplePos = static_cast<double>(BlockStart);
+  FBlockStarts.push_back(BlockStart);
+  FHost.ProcessBlock(Events, FBlockSize);
+}
+
+// One block with the transport stopped: the plug-in sends its waiting note-offs there.
+void TRender::StopTransport(int64_t At) {
+  FHost.Transport.Playing = false;
+  FHost.Transport.SamplePos = static_cast<double>(At);
+  FBlockStarts.push_back(At);
+  FHost.ProcessBlock({}, FBlockSize);
+}
+
+void TRender::CollectOutput(size_t FirstReceived) {
+  for (size_t i = FirstReceived; i < FHost.Received.size(); ++i) {
+    const TTestHost::TReceived& R = FHost.Received[i];
+    const size_t Slot = static_cast<size_t>(R.Block - FFirstBlock);
+    if (R.Block < FFirstBlock || Slot >= FBlockStarts.size()) continue;
+    const int64_t Frame = FBlockStarts[Slot] + R.DeltaFrames;
+    FOut.push_back({R.Block, Frame, FTempoMap.FrameToTick(static_cast<double>(Frame), FSampleRate), R.Status,
+                    R.Data1, R.Data2});
+  }
+}
+
+TMidiFile TRender::OutputFile() const {
+  TMidiFile File;
+  File.Format = 0;
+  File.Division = FInput.Division;
+  File.Tempos = FInput.Tempos;
+  for (const TRenderedEvent& E : FOut)
+    if (E.Status >= 0x80 && E.Status < 0xF0) File.Events.push_back({E.Tick, E.Status, E.Data1, E.Data2});
+  return File;
+}
