@@ -62,7 +62,7 @@ TEST(RenderMidiFile, ReadsTheExampleMelodyWithItsTempoTrack) {
   EXPECT_TRUE(SameEvent(F.Events[1], {0, 0xB0, 7, 100}));
   EXPECT_TRUE(SameEvent(F.Events[2], {0, 0x90, 60, 100}));
   EXPECT_TRUE(SameEvent(F.Events[3], {420, 0x90, 60, 0}));  // running status
-  EXPECT_TRUE(SameEvent(F.Events.back(), {6000 + 1920 - 60, 0x90, 72, 0}));
+  EXPECT_TRUE(SameEvent(F.Events.back(), {12 * 480 + 4 * 480 - 60, 0x90, 72, 0}));
 }
 
 TEST(RenderMidiFile, MergesTracksByTickKeepingTrackThenFileOrderOnTies) {

@@ -61,8 +61,8 @@ TMidiFile TMidiFile::Parse(const std::vector<uint8_t>& Bytes) {
   int Found = 0;
   while (Found < TrackCount) {
     if (R.Remaining() < 8)
-      throw EMidiFileError("the file announces " + std::to_string(TrackCount) + " tracks but holds only " +
-                           std::to_string(Found));
+      throw EMidiFileError("the file announces " + std::to_string(TrackCount) +
+                           (TrackCount == 1 ? " track" : " tracks") + " but holds only " + std::to_string(Found));
     const size_t ChunkAt = R.Position();
     const std::string Type = R.ReadText(4);
     const uint32_t Length = R.ReadBigEndian32();

@@ -1,0 +1,163 @@
+// The block scheduler: due events at their offsets, the note list, transport start and stop.
+#include "PluginFixture.h"
+
+class SchedulerFixture : public PluginFixture {
+protected:
+  void SetUp() override {
+    PluginFixture::SetUp();
+    Create();
+    Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+  }
+  void Queue(uint8_t Kind, int32_t Note, double Time) { Plugin->MidiEvents->AddEvent(Kind, 0, Note, 90, Time); }
+  // (status, note, offset) of what reached the host
+  std::vector<std::tuple<int, int, int>> Sent() {
+    std::vector<std::tuple<int, int, int>> R;
+    for (const auto& S : Host.Sent) R.push_back({S.Status, S.Data1, S.Delta});
+    return R;
+  }
+  using TSent = std::vector<std::tuple<int, int, int>>;
+};
+
+TEST_F(SchedulerFixture, DueEventsGoOutAtRoundedOffsetsAndTheRestWait) {
+  Play(1000);
+  Block(16);  // the transport has been playing
+  Host.Sent.clear();
+  Play(1000);
+  Queue(1, 60, 1200.4);
+  Queue(0, 61, 2000);
+  Queue(1, 62, 1512);     // exactly the next block's first sample: offset n
+  Queue(1, 63, 1511.5);   // rounds up to n as well
+  Queue(0, 64, 1000.49);  // rounds down to 0
+  Block(512);
+  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 200}, {0x90, 62, 512}, {0x90, 63, 512}, {0x80, 64, 0}}));
+  ASSERT_EQ(Plugin->MidiEvents->Count(), 1);
+  EXPECT_EQ(Plugin->MidiEvents->Items(0).Note, 61);
+  ASSERT_EQ(Plugin->NoteList->Count(), 3);
+  EXPECT_EQ(Plugin->NoteList->Items(0).Note, 60);
+  EXPECT_EQ(Host.ProcessEventsCalls, 1);
+}
+
+TEST_F(SchedulerFixture, OutputIsSilenceAndNothingIsSentWhenNothingIsDue) {
+  Play(0);
+  std::vector<float> L(64, 1.0f), R(64, 1.0f);
+  float* Out[2] = {L.data(), R.data()};
+  Plugin->ProcessReplacing(nullptr, Out, 64);
+  for (float V : L) EXPECT_EQ(V, 0.0f);
+  for (float V : R) EXPECT_EQ(V, 0.0f);
+  EXPECT_EQ(Host.ProcessEventsCalls, 0);
+}
+
+TEST_F(SchedulerFixture, StoppedTransportCountsItsOwnSamples) {
+  Stop();
+  Block(256);
+  EXPECT_EQ(Plugin->SampleCounter, 256u);
+  Midi(0x90, 60, 100, 99);  // stamped on the counter: 256
+  EXPECT_EQ(Plugin->MidiEvents->Items(0).Time, 256);
+  Block(256);
+  EXPECT_EQ(Plugin->SampleCounter, 512u);
+  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 0}, {0x90, 64, 0}, {0x90, 67, 0}}));
+}
+
+TEST_F(SchedulerFixture, SampleCounterWraps) {
+  Stop();
+  Plugin->SampleCounter = 0xFFFFFF00u;
+  Block(512);
+  EXPECT_EQ(Plugin->SampleCounter, 0x100u);
+}
+
+TEST_F(SchedulerFixture, StopSendsPendingNoteOffsAtOnceAndDropsTheRest) {
+  SetParam("Note1 End", 500);
+  SetParam("Note3 Start", 800);
+  Play(0);
+  Midi(0x90, 60, 100);
+  Block(512);
+  Host.Time.samplePos = 512;
+  Midi(0x80, 60, 0, 10);  // 60 ends 500 ms later, 64 at once, 67 never started
+  Block(512);
+  Host.Sent.clear();
+  Queue(1, 70, 90000);  // a note-on still waiting
+  Stop();
+  Block(512);
+  EXPECT_EQ(Sent(), (TSent{{0x80, 60, 0}}));
+  EXPECT_EQ(Plugin->MidiEvents->Count(), 0);
+  EXPECT_EQ(Plugin->NoteList->Count(), 0);
+  EXPECT_EQ(Plugin->SampleCounter, 0u);
+  EXPECT_FALSE(Plugin->TransportPlaying);
+}
+
+TEST_F(SchedulerFixture, StopWithKeysHeldForgetsTheSoundingNotes) {
+  Play(0);
+  Midi(0x90, 60, 100);
+  Block(64);
+  Stop();
+  Block(64);
+  EXPECT_EQ(Plugin->NoteList->Count(), 0);
+  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 60);
+  Host.Sent.clear();
+  Midi(0x80, 60, 0);  // releases an empty chord
+  Block(64);
+  EXPECT_TRUE(Host.Sent.empty());
+  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), -1);
+}
+
+TEST_F(SchedulerFixture, StartingTheTransportReleasesWaitingEventsAgainstTheHostsPosition) {
+  Stop();
+  Queue(1, 60, 50000);
+  Queue(0, 61, 50100);
+  Play(441000);
+  Block(512);
+  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 50000 - 441000}, {0x80, 61, 50100 - 441000}}));
+
+  Host.Sent.clear();
+  Stop();
+  Block(64);
+  Queue(1, 62, 50000);
+  Play(0);
+  Block(512);
+  EXPECT_TRUE(Host.Sent.empty());
+  Play(49900);
+  Block(512);
+  EXPECT_EQ(Sent(), (TSent{{0x90, 62, 100}}));
+}
+
+TEST_F(SchedulerFixture, ALoopInTheHostsTimeLineKeepsEventsWaiting) {
+  Play(10000);
+  Block(512);
+  Queue(1, 60, 20000);
+  Play(5000);  // jumped back
+  Block(512);
+  EXPECT_EQ(Plugin->MidiEvents->Count(), 1);
+  Play(19800);
+  Block(512);
+  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 200}}));
+}
+
+TEST_F(SchedulerFixture, TransportStartEndsLearning) {
+  Stop();
+  Block(64);
+  Plugin->SetLearnMode(lmSetCC);
+  Block(64);
+  EXPECT_EQ(Plugin->LearnMode(), lmSetCC);
+  Play(0);
+  Block(64);
+  EXPECT_EQ(Plugin->LearnMode(), lmNone);
+  Plugin->SetLearnMode(lmCCLearn);
+  Block(64);  // still playing: no start, learning goes on
+  EXPECT_EQ(Plugin->LearnMode(), lmCCLearn);
+}
+
+TEST_F(SchedulerFixture, PassThroughComesBeforeNoteEventsInTheBlock) {
+  Play(0);
+  Midi(0x90, 60, 100, 5);
+  Midi(0xB0, 1, 2, 7);
+  Block(64);
+  EXPECT_EQ(Sent(), (TSent{{0xB0, 1, 7}, {0x90, 60, 5}, {0x90, 64, 5}, {0x90, 67, 5}}));
+}
+
+TEST_F(SchedulerFixture, AFullOutputBufferOverwritesItsLastRecord) {
+  Play(0);
+  for (int i = 0; i < 1100; ++i) Midi(0xB0, static_cast<uint8_t>(i % 128), 0, i % 64);
+  Block(64);
+  ASSERT_EQ(Host.Sent.size(), 1024u);
+  EXPECT_EQ(Host.Sent.back().Data1, 1099 % 128);
+}
