@@ -94,6 +94,7 @@ TEST_F(ParametersTest, DisplayTexts) {
 
 TEST_F(ParametersTest, NormalisedValuesRoundTrip) {
   const float Values[] = {0.0f, 0.125f, 0.3f, 0.5f, 0.75f, 1.0f};
+  Host.Automations.clear();  // creation resets every parameter through the module
   for (int i = 0; i < static_cast<int>(Parameters.size()); ++i)
     for (float V : Values) {
       Host.SetParam(i, V);

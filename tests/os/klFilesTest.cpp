@@ -247,7 +247,9 @@ TEST(FilesTest, AnsiConversions) {
 #endif
   EXPECT_EQ(AnsiToUtf8("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
   EXPECT_EQ(Utf8ToAnsi("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\xE9 \x80");
-  EXPECT_EQ(Utf8ToAnsi("\xE2\x88\x92"), "?");  // U+2212 has no 8-bit form
+#ifndef _WIN32
+  EXPECT_EQ(Utf8ToAnsi("\xE2\x88\x92"), "?");  // U+2212 has no Windows-1252 form
+#endif
 }
 
 }  // namespace
