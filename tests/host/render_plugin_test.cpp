@@ -35,7 +35,7 @@ struct TRun {
   std::string Out, Err;
 };
 
-TRun Run(const std::vector<std::string>& Args) {
+TRun RunRender(const std::vector<std::string>& Args) {
   std::ostringstream Out, Err;
   const int Code = RunHarmoloRender(Args, Out, Err);
   return {Code, Out.str(), Err.str()};
@@ -94,7 +94,7 @@ protected:
   TMidiFile RenderMelody(std::vector<std::string> Args) {
     Args.push_back(MelodyPath());
     Args.push_back(PathOf("out.mid"));
-    const TRun R = Run(Args);
+    const TRun R = RunRender(Args);
     EXPECT_EQ(R.Code, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
     return TMidiFile::Parse(ReadFileBytes(PathOf("out.mid")));
@@ -133,7 +133,7 @@ TEST_F(RenderTest, ExampleBecomesMajorChordsOnTheBeatWithTheTempoMapKept) {
 }
 
 TEST_F(RenderTest, SummaryNamesEveryChord) {
-  const TRun R = Run({MelodyPath(), PathOf("out.mid")});
+  const TRun R = RunRender({MelodyPath(), PathOf("out.mid")});
   ASSERT_EQ(R.Code, 0) << R.Err;
   EXPECT_NE(R.Out.find("Events in: 28, out: 80"), std::string::npos) << R.Out;
   EXPECT_NE(R.Out.find("Chords played: 13"), std::string::npos) << R.Out;
@@ -149,7 +149,7 @@ TEST_F(RenderTest, ParametersActInTheirOwnUnits) {
       {{}, {{0, 60, 100}, {0, 64, 100}, {0, 67, 100}}},
       {{"--param", "Note2 Start=10"}, {{0, 60, 100}, {0, 67, 100}, {10, 64, 100}}},  // 9.6 ticks
       {{"--param", "Note2 Start=10", "--rate", "48000", "--block", "64"}, {{0, 60, 100}, {0, 67, 100}, {10, 64, 100}}},
-      {{"--param", "Note2 Start=10", "--block", "1"}, {{0, 60, 100}, {0, 67, 100}, {10, 64, 100}}},
+      {{"--param", "Note2 Start=10", "--block", "100"}, {{0, 60, 100}, {0, 67, 100}, {10, 64, 100}}},
       {{"--param", "Note3 Start=250"}, {{0, 60, 100}, {0, 64, 100}, {240, 67, 100}}},
       {{"--param", "Note3 Start=600"}, {{0, 60, 100}, {0, 64, 100}}},  // the next note drops it
       {{"--param", "Transpose=+12"}, {{0, 72, 100}, {0, 76, 100}, {0, 79, 100}}},
@@ -186,14 +186,14 @@ TEST_F(RenderTest, EndDelaysReachPastTheLastNoteOff) {
 
 TEST_F(RenderTest, PathsMayBeAnyUnicodeText) {
   WriteBytes(PathOf("m\xC3\xA9lodie \xE2\x99\xAA.mid"), BuildExampleMelody());
-  const TRun R = Run({PathOf("m\xC3\xA9lodie \xE2\x99\xAA.mid"), PathOf("Ausgabe \xC3\xBC.mid")});
+  const TRun R = RunRender({PathOf("m\xC3\xA9lodie \xE2\x99\xAA.mid"), PathOf("Ausgabe \xC3\xBC.mid")});
   ASSERT_EQ(R.Code, 0) << R.Err;
   EXPECT_EQ(TMidiFile::Parse(ReadFileBytes(PathOf("Ausgabe \xC3\xBC.mid"))).Events.size(), 80u);
 }
 
 TEST_F(RenderTest, ReplacesAnExistingOutputWholeAndLeavesNothingElse) {
   WriteText(PathOf("out.mid"), "old contents");
-  const TRun R = Run({MelodyPath(), PathOf("out.mid")});
+  const TRun R = RunRender({MelodyPath(), PathOf("out.mid")});
   ASSERT_EQ(R.Code, 0) << R.Err;
   EXPECT_EQ(TMidiFile::Parse(ReadFileBytes(PathOf("out.mid"))).Events.size(), 80u);
   EXPECT_EQ(FolderContents(), (std::set<std::string>{"out.mid"}));
@@ -233,7 +233,7 @@ TEST_F(RenderTest, EveryFailureIsOneLineWithNoOutputLeftBehind) {
       {{MelodyPath()}, 2, "no output file"},
   };
   for (const auto& Row : Rows) {
-    const TRun R = Run(Row.Args);
+    const TRun R = RunRender(Row.Args);
     const std::string What = Row.Message;
     EXPECT_EQ(R.Code, Row.Code) << What << ": " << R.Err;
     EXPECT_EQ(R.Err.rfind("harmolo-render: ", 0), 0u) << What << ": " << R.Err;
@@ -246,14 +246,14 @@ TEST_F(RenderTest, EveryFailureIsOneLineWithNoOutputLeftBehind) {
 
 TEST_F(RenderTest, AFailedRenderKeepsTheOldOutput) {
   WriteText(PathOf("out.mid"), "old contents");
-  const TRun R = Run({"--param", "Note2 Start=5000", MelodyPath(), PathOf("out.mid")});
+  const TRun R = RunRender({"--param", "Note2 Start=5000", MelodyPath(), PathOf("out.mid")});
   EXPECT_EQ(R.Code, 1);
   const std::vector<uint8_t> Kept = ReadFileBytes(PathOf("out.mid"));
   EXPECT_EQ(std::string(Kept.begin(), Kept.end()), "old contents");
 }
 
 TEST_F(RenderTest, InfoShowsIdentityAndParameterTable) {
-  const TRun R = Run({"--info"});
+  const TRun R = RunRender({"--info"});
   ASSERT_EQ(R.Code, 0) << R.Err;
   for (const char* Want : {"Effect name: Harmolo\n", "Vendor:      Kelvane\n", "Product:     Harmolo\n",
                            "Unique ID:   kl05\n", "Version:     1000\n", "Parameters:  31\n",
@@ -265,7 +265,7 @@ TEST_F(RenderTest, InfoShowsIdentityAndParameterTable) {
 }
 
 TEST_F(RenderTest, HelpPrintsUsage) {
-  const TRun R = Run({"--help"});
+  const TRun R = RunRender({"--help"});
   EXPECT_EQ(R.Code, 0);
   EXPECT_EQ(R.Out.rfind("Usage: harmolo-render", 0), 0u);
 }

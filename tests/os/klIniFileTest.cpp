@@ -136,7 +136,9 @@ TEST(IniTextTest, FindsValuesTheWayWindowsReadsThem) {
   for (const auto& Case : Cases) {
     std::string Value;
     EXPECT_EQ(Ini.Find(Case.Section, Case.Key, Value), Case.Found) << Case.Section << " " << Case.Key;
-    if (Case.Found) EXPECT_EQ(Value, Case.Value);
+    if (Case.Found) {
+      EXPECT_EQ(Value, Case.Value);
+    }
   }
 }
 

@@ -97,7 +97,9 @@ TEST_F(CurrentUserRegistryTest, ReadsTextAndDwordValuesAndDeletesTheTree) {
   for (const auto& Case : Cases) {
     std::string Value;
     EXPECT_EQ(Registry->ReadString(Config, Case.Name, Value), Case.Found) << Case.Name;
-    if (Case.Found) EXPECT_EQ(Value, Case.Value) << Case.Name;
+    if (Case.Found) {
+      EXPECT_EQ(Value, Case.Value) << Case.Name;
+    }
   }
   std::string Value;
   EXPECT_TRUE(Registry->ReadString(Product + "\\Other\\Deeper", "X", Value));

@@ -56,6 +56,19 @@ struct TScriptedHost {
   }
 };
 
+// Lets an instance use a registry that the test keeps.
+struct TRegistryView : IRegistry {
+  explicit TRegistryView(IRegistry& R) : Target(R) {}
+  IRegistry& Target;
+  bool KeyExists(const std::string& Key) override { return Target.KeyExists(Key); }
+  bool ReadString(const std::string& Key, const std::string& Name, std::string& Value) override {
+    return Target.ReadString(Key, Name, Value);
+  }
+  bool DeleteKeyTree(const std::string& Parent, const std::string& Sub) override {
+    return Target.DeleteKeyTree(Parent, Sub);
+  }
+};
+
 // Dialogs that answer from a script, at once.
 struct TScriptedDialogs : IPluginDialogs {
   struct TTextAnswer {
@@ -118,7 +131,7 @@ protected:
   TScriptedHost Host;
   TRecordingPresenter Presenter;
   TScriptedDialogs Dialogs;
-  std::unique_ptr<TFakeRegistry> PendingRegistry;  // handed to the next instance created
+  std::unique_ptr<TFakeRegistry> PendingRegistry;  // seen by the instances created from now on
   std::unique_ptr<TVSTPlugin> Plugin;
 
   void SetUp() override { TScriptedHost::Current = &Host; }
@@ -138,9 +151,9 @@ protected:
     Plugin->Dialogs = &Dialogs;
     std::string Docs = Documents.Str();
     Plugin->DocumentsFolderSource = [Docs] { return Docs; };
-    TFakeRegistry* Reg = PendingRegistry.release();
+    TFakeRegistry* Reg = PendingRegistry.get();
     Plugin->OpenRegistry = [Reg]() -> std::unique_ptr<IRegistry> {
-      if (Reg) return std::unique_ptr<IRegistry>(Reg);
+      if (Reg) return std::make_unique<TRegistryView>(*Reg);
       return std::make_unique<TFakeRegistry>();
     };
     Plugin->Prepare();

@@ -51,11 +51,11 @@ TChordSummary::TChordSummary(const std::vector<TRenderedEvent>& In, const std::v
 }
 
 // A chord's notes are the note-ons sent from the block of its incoming note-on until the block
-// of the next one: a new note-on drops whatever its predecessor still had waiting.
+// of the next playing key: a new chord drops whatever its predecessor still had waiting.
 void TChordSummary::Group(const std::vector<TRenderedEvent>& In, const std::vector<TRenderedEvent>& Out) {
   std::vector<const TRenderedEvent*> Keys;
   for (const TRenderedEvent& E : In)
-    if (IsNoteOn(E) && E.Block >= 0) Keys.push_back(&E);
+    if (IsNoteOn(E) && E.Block >= 0 && !IsSwitchKey(E.Data1)) Keys.push_back(&E);
   std::stable_sort(Keys.begin(), Keys.end(),
                    [](const TRenderedEvent* A, const TRenderedEvent* B) { return A->Block < B->Block; });
   std::vector<TPlayedChord> Chords(Keys.size());
@@ -66,7 +66,7 @@ void TChordSummary::Group(const std::vector<TRenderedEvent>& In, const std::vect
     if (k > 0) Chords[k - 1].Notes.push_back(E.Data1);
   }
   for (size_t i = 0; i < Keys.size(); ++i) {
-    if (Chords[i].Notes.empty()) continue;  // a slot switch key, or every note out of range
+    if (Chords[i].Notes.empty()) continue;  // every note out of range
     TPlayedChord& C = Chords[i];
     C.Tick = Keys[i]->Tick;
     C.Key = Keys[i]->Data1;

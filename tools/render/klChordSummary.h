@@ -17,6 +17,9 @@ class TChordSummary {
 public:
   TChordSummary(const std::vector<TRenderedEvent>& In, const std::vector<TRenderedEvent>& Out);
 
+  // Keys of the plug-in's default octave switch (84..95) select slots and release nothing.
+  static bool IsSwitchKey(int Key) { return Key / 12 == 7; }
+
   const std::vector<TPlayedChord>& Chords() const { return FChords; }
   std::string Text() const;
 

@@ -1,0 +1,111 @@
+// Per-user settings, the one-time move from the registry, host detection and host notices.
+#include <fstream>
+
+#include "PluginFixture.h"
+#include "klMidiCommon.h"
+
+namespace {
+std::string ReadText(const std::string& Path) {
+  std::ifstream F(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(F), {});
+}
+}  // namespace
+
+TEST_F(PluginFixture, NoSettingsMeansDefaultsAndNoFile) {
+  Create();
+  EXPECT_EQ(Plugin->Style, 0);
+  EXPECT_EQ(Plugin->LowestOctave, -2);
+  EXPECT_EQ(DisplayOctaveOffset.load(), -2);
+  EXPECT_FALSE(std::filesystem::exists(Plugin->SettingsFile));
+  EXPECT_EQ(Plugin->SettingsFile, BaseFolder() + "Settings.ini");
+  EXPECT_EQ(Plugin->PresetsFolder, BaseFolder() + "Presets" + std::string(1, kPathDelim));
+}
+
+TEST_F(PluginFixture, SettingsAreWrittenWhenChangedAndClampedOnLoad) {
+  Create();
+  Plugin->SetLowestOctave(-1);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=0\r\nLowestOctave=-1\r\n");
+  EXPECT_EQ(DisplayOctaveOffset.load(), -1);
+  { std::ofstream(Plugin->SettingsFile, std::ios::binary) << "[Config]\r\nStyle=9\r\nLowestOctave=-5\r\n"; }
+  Create();
+  EXPECT_EQ(Plugin->Style, 4);
+  EXPECT_EQ(Plugin->LowestOctave, -2);
+  { std::ofstream(Plugin->SettingsFile, std::ios::binary) << "[Config]\r\nStyle=abc\r\n"; }
+  Create();
+  EXPECT_EQ(Plugin->Style, 0);
+  EXPECT_EQ(Plugin->LowestOctave, -2);
+}
+
+TEST_F(PluginFixture, ChoosingASkin) {
+  Create();
+  Plugin->ChooseSkin(0);  // already active: nothing
+  EXPECT_TRUE(Presenter.Boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(Plugin->SettingsFile));
+  Plugin->ChooseSkin(1);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=1\r\nLowestOctave=-2\r\n");
+  ASSERT_EQ(Presenter.Boxes.size(), 1u);
+  EXPECT_EQ(Presenter.Boxes[0].Caption, "Change Skin");
+  EXPECT_EQ(Presenter.Boxes[0].Text, "Please close and re-open the plugin window for skin changes to take effect.");
+  EXPECT_EQ(Presenter.Boxes[0].Kind, TMsgKind::Information);
+}
+
+TEST_F(PluginFixture, SettingsFromTheRegistryMoveOnce) {
+  PendingRegistry = std::make_unique<TFakeRegistry>();
+  PendingRegistry->SetString("Software\\Kelvane\\Harmolo\\Config", "Style", "3");
+  PendingRegistry->SetString("Software\\Kelvane\\Harmolo\\Config", "LowestOctave", "-1");
+  TFakeRegistry* Reg = PendingRegistry.get();
+  Create();
+  EXPECT_EQ(Plugin->Style, 3);
+  EXPECT_EQ(Plugin->LowestOctave, -1);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=3\r\nLowestOctave=-1\r\n");
+  EXPECT_FALSE(Reg->KeyExists("Software\\Kelvane\\Harmolo"));
+  EXPECT_TRUE(Reg->KeyExists("Software\\Kelvane"));
+}
+
+TEST_F(PluginFixture, ARegistryKeyWithoutConfigIsRemovedAndTheFileIgnored) {
+  Create();
+  Plugin->SetStyle(2);
+  PendingRegistry = std::make_unique<TFakeRegistry>();
+  PendingRegistry->AddKey("Software\\Kelvane\\Harmolo");
+  PendingRegistry->DeleteFails = true;  // and a failing delete does not stop the instance
+  Create();
+  EXPECT_EQ(Plugin->Style, 0);
+  EXPECT_EQ(Plugin->LowestOctave, 0);
+}
+
+TEST_F(PluginFixture, HostProductDecidesTheTouchNotice) {
+  struct TCase {
+    const char* Product;
+    bool Notice;
+  } const Cases[] = {{"Live", false}, {"Bitwig Studio", false}, {"", false}, {"REAPER", true}, {"live", true}};
+  for (const auto& C : Cases) {
+    Host.Product = C.Product;
+    Create();
+    SetParam("Note2 Velocity Scale", 50);
+    Host.Automations.clear();
+    Plugin->TouchParameter("Note2 Velocity Scale");
+    if (C.Notice) {
+      ASSERT_EQ(Host.Automations.size(), 1u) << C.Product;
+      EXPECT_EQ(Host.Automations[0].first, 10);
+      EXPECT_FLOAT_EQ(Host.Automations[0].second, 0.75f);
+    } else {
+      EXPECT_TRUE(Host.Automations.empty()) << C.Product;
+    }
+    EXPECT_EQ(Param("Note2 Velocity Scale"), 50);
+  }
+}
+
+TEST_F(PluginFixture, StateChangedNoticeReportsTheFirstParameterUnchanged) {
+  Create();
+  SetParam("Note1 Start", 250);
+  Host.Automations.clear();
+  Plugin->NotifyStateChanged();
+  ASSERT_EQ(Host.Automations.size(), 1u);
+  EXPECT_EQ(Host.Automations[0], (std::pair<int32_t, float>{0, 0.25f}));
+  EXPECT_EQ(Param("Note1 Start"), 250);
+}
+
+TEST_F(PluginFixture, WheelNoticeWithoutEditorDoesNothing) {
+  Create();
+  EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
+}
