@@ -244,6 +244,22 @@ TEST_F(RenderTest, EveryFailureIsOneLineWithNoOutputLeftBehind) {
   }
 }
 
+TEST_F(RenderTest, AFullOutputBufferIsAnErrorNotASilentLoss) {
+  for (int Count : {1000, 1100}) {
+    TMidiFile Busy;
+    for (int i = 0; i < Count; ++i) Busy.Events.push_back({0, 0xB0, 1, uint8_t(i & 0x7F)});
+    WriteBytes(PathOf("busy.mid"), Busy.Serialize());
+    const TRun R = RunRender({PathOf("busy.mid"), PathOf("out.mid")});
+    if (Count < 1024) {
+      EXPECT_EQ(R.Code, 0) << R.Err;
+      EXPECT_EQ(TMidiFile::Parse(ReadFileBytes(PathOf("out.mid"))).Events.size(), size_t(Count));
+    } else {
+      EXPECT_EQ(R.Code, 1);
+      EXPECT_NE(R.Err.find("may have lost some; try a smaller --block"), std::string::npos) << R.Err;
+    }
+  }
+}
+
 TEST_F(RenderTest, AFailedRenderKeepsTheOldOutput) {
   WriteText(PathOf("out.mid"), "old contents");
   const TRun R = RunRender({"--param", "Note2 Start=5000", MelodyPath(), PathOf("out.mid")});

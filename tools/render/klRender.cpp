@@ -1,5 +1,8 @@
 #include "klRender.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "klTestHost.h"
 
 TRender::TRender(TTestHost& Host, const TMidiFile& Input, int64_t SampleRate, int32_t BlockSize)
@@ -15,6 +18,7 @@ void TRender::Run(int Slot) {
   Schedule(Slot);
   PlayBlocks();
   CollectOutput(FirstReceived);
+  CheckNothingLost();
 }
 
 void TRender::Schedule(int Slot) {
@@ -88,4 +92,16 @@ TMidiFile TRender::OutputFile() const {
   for (const TRenderedEvent& E : FOut)
     if (E.Status >= 0x80 && E.Status < 0xF0) File.Events.push_back({E.Tick, E.Status, E.Data1, E.Data2});
   return File;
+}
+
+// A full output buffer means the plug-in overwrote events: the file would be quietly wrong.
+void TRender::CheckNothingLost() const {
+  size_t Run = 0;
+  for (size_t i = 0; i < FOut.size(); ++i) {
+    Run = (i > 0 && FOut[i].Block == FOut[i - 1].Block) ? Run + 1 : 1;
+    if (Run >= kMaxEventsPerBlock)
+      throw std::runtime_error("the plug-in sent " + std::to_string(kMaxEventsPerBlock) +
+                               " events in one block near tick " + std::to_string(FOut[i].Tick) +
+                               " and may have lost some; try a smaller --block");
+  }
 }

@@ -1,6 +1,7 @@
 // The render engine: plays a MIDI file through a loaded plug-in block by block on a playing
 // transport and collects what the plug-in sends back, timed on the same tempo map.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
   static constexpr int64_t kTailSeconds = 2;
   // The octave-switch octave of a new instance: notes 84..95 select slots 0..11.
   static constexpr uint8_t kFirstSwitchKey = 84;
+  // The plug-in sends at most this many events per block; beyond it, events are lost.
+  static constexpr size_t kMaxEventsPerBlock = 1024;
 
 private:
   struct TScheduled {
@@ -47,6 +50,7 @@ private:
   void PlayBlock(int64_t BlockStart, size_t& Next);
   void StopTransport(int64_t At);
   void CollectOutput(size_t FirstReceived);
+  void CheckNothingLost() const;
 
   TTestHost& FHost;
   const TMidiFile& FInput;

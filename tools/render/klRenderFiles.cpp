@@ -1,5 +1,6 @@
 #include "klRenderFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
