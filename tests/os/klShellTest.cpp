@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "klFiles.h"
 #include "klShell.h"
 #include "klTempFolder.h"
@@ -53,10 +55,25 @@ TEST_F(ShellTest, ShowFolderInExplorerOpensTheFolder) {
   EXPECT_EQ(Arguments(), TArguments{Folder.Path()});
 }
 
+TEST_F(ShellTest, ProgramIsLookedUpOnPath) {
+  const char* OldPath = std::getenv("PATH");
+  const std::string Saved = OldPath ? OldPath : "";
+  ::setenv("PATH", ("/nonexistent::" + Folder.Path()).c_str(), 1);
+  SetShellOpenProgram("opener");
+  const int Result = ShellOpen("a b.pdf", "", "", 1);
+  ::setenv("PATH", Saved.c_str(), 1);
+  EXPECT_EQ(Result, 33);
+  EXPECT_EQ(Arguments(), TArguments{"a b.pdf"});
+}
+
 TEST_F(ShellTest, ProgramThatCannotStartReportsFailure) {
-  SetShellOpenProgram(Folder.File("no-such-opener"));
-  EXPECT_EQ(ShellOpen(Folder.Path(), "", "", 1), 2);
-  EXPECT_FALSE(ShowFolderInExplorer(Folder.Path()));
+  Folder.Put("not-executable", "#!/bin/sh\n");
+  for (const std::string& Program : {Folder.File("no-such-opener"), Folder.File("not-executable"), Folder.Path(),
+                                     std::string("harmolo-no-such-opener")}) {
+    SetShellOpenProgram(Program);
+    EXPECT_EQ(ShellOpen(Folder.Path(), "", "", 1), 2) << Program;
+    EXPECT_FALSE(ShowFolderInExplorer(Folder.Path())) << Program;
+  }
 }
 
 }  // namespace

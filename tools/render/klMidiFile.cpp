@@ -52,6 +52,18 @@ void PutDelta(std::vector<uint8_t>& Out, int64_t& LastTick, int64_t Tick) {
   LastTick = std::max(LastTick, Tick);
 }
 
+void PutTempo(std::vector<uint8_t>& Out, int64_t& LastTick, const TTempoChange& T) {
+  PutDelta(Out, LastTick, T.Tick);
+  Out.insert(Out.end(), {0xFF, 0x51, 0x03});
+  PutBigEndian(Out, T.MicrosPerQuarter & 0xFFFFFF, 3);
+}
+
+void PutChannelMessage(std::vector<uint8_t>& Out, const TMidiFileEvent& E) {
+  Out.push_back(E.Status);
+  Out.push_back(E.Data1 & 0x7F);
+  if (DataBytes(E.Status) == 2) Out.push_back(E.Data2 & 0x7F);
+}
+
 }  // namespace
 
 TMidiFile TMidiFile::Parse(const std::vector<uint8_t>& Bytes) {
@@ -165,38 +177,33 @@ TMidiFileEvent TMidiFile::ReadChannelMessage(TByteReader& R, int64_t Tick, uint8
   return E;
 }
 
-std::vector<uint8_t> TMidiFile::Serialize() const {
+// Tempo changes go before the events of their tick, so that those events play in the new tempo.
+std::vector<uint8_t> TMidiFile::TrackBytes() const {
   std::vector<TTempoChange> SortedTempos = Tempos;
   std::vector<TMidiFileEvent> SortedEvents = Events;
   SortByTick(SortedTempos);
   SortByTick(SortedEvents);
-
   std::vector<uint8_t> Track;
   int64_t LastTick = 0;
   size_t t = 0;
-  auto PutTemposUpTo = [&](int64_t Tick) {
-    for (; t < SortedTempos.size() && SortedTempos[t].Tick <= Tick; ++t) {
-      PutDelta(Track, LastTick, SortedTempos[t].Tick);
-      Track.insert(Track.end(), {0xFF, 0x51, 0x03});
-      PutBigEndian(Track, SortedTempos[t].MicrosPerQuarter & 0xFFFFFF, 3);
-    }
-  };
   for (const TMidiFileEvent& E : SortedEvents) {
     if (E.Status < 0x80 || E.Status >= 0xF0) continue;
-    PutTemposUpTo(E.Tick);
+    for (; t < SortedTempos.size() && SortedTempos[t].Tick <= E.Tick; ++t) PutTempo(Track, LastTick, SortedTempos[t]);
     PutDelta(Track, LastTick, E.Tick);
-    Track.push_back(E.Status);
-    Track.push_back(E.Data1 & 0x7F);
-    if (DataBytes(E.Status) == 2) Track.push_back(E.Data2 & 0x7F);
+    PutChannelMessage(Track, E);
   }
-  PutTemposUpTo(INT64_MAX);
+  for (; t < SortedTempos.size(); ++t) PutTempo(Track, LastTick, SortedTempos[t]);
   PutVarLen(Track, 0);
   Track.insert(Track.end(), {0xFF, 0x2F, 0x00});
+  return Track;
+}
 
+std::vector<uint8_t> TMidiFile::Serialize() const {
+  const std::vector<uint8_t> Track = TrackBytes();
   std::vector<uint8_t> Out = {'M', 'T', 'h', 'd'};
   PutBigEndian(Out, 6, 4);
-  PutBigEndian(Out, 0, 2);
-  PutBigEndian(Out, 1, 2);
+  PutBigEndian(Out, 0, 2);  // format 0
+  PutBigEndian(Out, 1, 2);  // one track
   PutBigEndian(Out, Division, 2);
   Out.insert(Out.end(), {'M', 'T', 'r', 'k'});
   PutBigEndian(Out, static_cast<uint32_t>(Track.size()), 4);

@@ -31,6 +31,7 @@ public:
   std::vector<uint8_t> Serialize() const;
 
 private:
+  std::vector<uint8_t> TrackBytes() const;
   static int ReadHeader(TByteReader& R, TMidiFile& File);
   static void ReadTrack(TByteReader& R, TMidiFile& File);
   static void ReadMeta(TByteReader& R, int64_t Tick, TMidiFile& File, bool& EndOfTrack);

@@ -1,9 +1,12 @@
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -49,7 +52,30 @@ void PrepareFileActions([[maybe_unused]] posix_spawn_file_actions_t& Actions) {
 #endif
 }
 
+bool IsRunnable(const std::string& Path) {
+  struct stat Info;
+  return ::stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && ::access(Path.c_str(), X_OK) == 0;
+}
+
+// Looked up here rather than by posix_spawnp, whose failure to run a program is not reported
+// where fork stands in for vfork (qemu user mode).
+std::string FindProgram(const std::string& Program) {
+  if (Program.find('/') != std::string::npos) return IsRunnable(Program) ? Program : "";
+  const char* Path = std::getenv("PATH");
+  const std::string Folders = Path ? Path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t Start = 0; Start <= Folders.size();) {
+    size_t End = Folders.find(':', Start);
+    if (End == std::string::npos) End = Folders.size();
+    const std::string Folder = End > Start ? Folders.substr(Start, End - Start) : ".";
+    if (IsRunnable(Folder + "/" + Program)) return Folder + "/" + Program;
+    Start = End + 1;
+  }
+  return "";
+}
+
 bool Spawn(const std::string& Program, const std::string& Argument) {
+  const std::string Found = FindProgram(Program);
+  if (Found.empty()) return false;
   std::string Arg0 = Program, Arg1 = Argument;
   char* Argv[] = {Arg0.data(), Arg1.data(), nullptr};
   posix_spawnattr_t Attributes;
@@ -59,7 +85,7 @@ bool Spawn(const std::string& Program, const std::string& Argument) {
   PrepareAttributes(Attributes);
   PrepareFileActions(Actions);
   pid_t Child;
-  const int Error = ::posix_spawnp(&Child, Program.c_str(), &Actions, &Attributes, Argv, environ);
+  const int Error = ::posix_spawn(&Child, Found.c_str(), &Actions, &Attributes, Argv, environ);
   posix_spawn_file_actions_destroy(&Actions);
   posix_spawnattr_destroy(&Attributes);
   if (Error != 0) return false;

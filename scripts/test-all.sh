@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Sets up, builds every target (Linux x86-64 with sanitizers, Linux i386, Windows x86-64 and
+# i386) and runs every test, then checks the libraries' exports and imports and that the
+# runnable builds render and store byte-identical results.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+bash "$root/scripts/setup.sh"
+failures=()
+check() {  # name, command...
+  local name="$1"; shift
+  if "$@"; then echo "ok: $name"; else echo "FAILED: $name"; failures+=("$name"); fi
+}
+run_ctest() { (cd "$root/build/$1" && ctest --output-on-failure --timeout 900); }
+
+step "Linux x86-64 (AddressSanitizer, UndefinedBehaviorSanitizer)"
+BUILD_TYPE=Debug configure native -DHARMOLO_SANITIZE=ON
+build native
+check "native tests" run_ctest native
+
+step "Linux x86-64 (ThreadSanitizer)"
+BUILD_TYPE=Debug configure tsan -DHARMOLO_TSAN=ON
+build tsan
+check "thread tests" run_ctest tsan
+
+step "Linux i386 (under qemu-i386)"
+configure i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake"
+build i386
+check "i386 tests" run_ctest i386
+
+step "Windows x86-64 (under wine)"
+configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+build win64
+check "win64 tests" run_ctest win64
+
+step "Windows i386 (built and inspected; cannot run here)"
+configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DHARMOLO_TESTS=OFF
+build win32 Harmolo
+
+step "exports and imports"
+libcheck="$root/build/native/bin/libcheck"
+expected_exports=$'VSTPluginMain\nmain\nwinampDSPGetHeader2'
+exports_ok() {  # library
+  local got; got="$("$libcheck" exports "$1" | sort)"
+  [ "$got" = "$(sort <<<"$expected_exports")" ] || { echo "  $1 exports:"; echo "$got" | sed 's/^/    /'; return 1; }
+}
+system_imports_only() {  # dll
+  local bad; bad="$("$libcheck" imports "$1" | grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ntdll|ws2_32|shlwapi|version|comctl32|winmm|uxtheme|dwmapi|imm32)\.dll$' || true)"
+  [ -z "$bad" ] || { echo "  $1 imports non-system DLLs: $bad"; return 1; }
+}
+for lib in native/bin/Harmolo.so i386/bin/Harmolo.so win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
+  check "exports of $lib" exports_ok "$root/build/$lib"
+done
+for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
+  check "imports of $dll" system_imports_only "$root/build/$dll"
+done
+
+step "the same renders and states on every runnable build"
+cmp_dir="$root/build/compare"
+rm -rf "$cmp_dir"; mkdir -p "$cmp_dir"
+cases=(
+  "default|"
+  "shaped|--param|Note2 Start=10|--param|Note3 Velocity Scale=-40|--param|Note1 End Random=300|--slot|4|--rate|48000|--block|256"
+  "nochord|--slot|No Chord|--param|Transpose=12|--block|32"
+)
+render_all() {  # case name, options...
+  local name="$1"; shift
+  "$root/build/native/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-native.mid" \
+    --save-state "$cmp_dir/$name-native.state" "$@" >/dev/null
+  qemu-i386 "$root/build/i386/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-i386.mid" \
+    --save-state "$cmp_dir/$name-i386.state" "$@" >/dev/null
+  wine "$root/build/win64/bin/harmolo-render.exe" "Z:$root/examples/melody.mid" "Z:$cmp_dir/$name-win64.mid" \
+    --save-state "Z:$cmp_dir/$name-win64.state" "$@" >/dev/null
+  for build in i386 win64; do
+    cmp "$cmp_dir/$name-native.mid" "$cmp_dir/$name-$build.mid" || return 1
+    cmp "$cmp_dir/$name-native.state" "$cmp_dir/$name-$build.state" || return 1
+  done
+}
+for c in "${cases[@]}"; do
+  IFS='|' read -r -a parts <<<"$c"
+  args=("${parts[@]:1}")
+  check "identical render '${parts[0]}'" render_all "${parts[0]}" ${args[@]+"${args[@]}"}
+done
+
+echo
+if [ ${#failures[@]} -gt 0 ]; then
+  echo "FAILED: ${failures[*]}"
+  exit 1
+fi
+echo "all checks passed"
