@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "klPluginLibrary.h"
 #include "klTestHost.h"
 
 namespace {
@@ -43,6 +44,16 @@ TEST_F(IdentityTest, CanDoAnswers) {
   for (const char* Other : {"receiveVstEvents", "receiveVstTimeInfo", "bypass", "offline", "midiProgramNames", "",
                             "sendvstmidievent"})
     EXPECT_NE(Host.CanDo(Other), 1) << Other;
+}
+
+TEST(EntryTest, BothEntryNamesCreateThePlugin) {
+  TPluginLibrary Library(HarmoloLibraryPath());
+  for (const char* Name : {"VSTPluginMain", "main"}) {
+    TVstEntry Entry = reinterpret_cast<TVstEntry>(Library.Symbol(Name));
+    ASSERT_NE(Entry, nullptr) << Name;
+    TTestHost Host(Entry);
+    EXPECT_EQ(Host.EffectName(), "Harmolo") << Name;
+  }
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ TEST_F(RenderTest, SlotIsChosenByItsSwitchKeyBeforeTheMelody) {
   for (const auto& Row : Rows) {
     const TMidiFile Out = RenderMelody({"--slot", Row.Slot});
     EXPECT_EQ(KeysAt(Out, 0, true), Row.FirstChord) << Row.Slot;
-    for (const TMidiFileEvent& E : Out.Events) EXPECT_TRUE(E.Data1 < 84 || E.Data1 > 95 || E.Status >= 0xA0) << Row.Slot;
+    for (const TMidiFileEvent& E : Out.Events)
+      EXPECT_TRUE(E.Data1 < 84 || E.Data1 > 95 || E.Status >= 0xA0) << Row.Slot;
   }
 }
 
@@ -182,6 +183,19 @@ TEST_F(RenderTest, EndDelaysReachPastTheLastNoteOff) {
   EXPECT_EQ(KeysAt(Out, 7620, false), (std::multiset<int>{76}));
   EXPECT_EQ(KeysAt(Out, 7620 + 360, false), (std::multiset<int>{79}));
   EXPECT_EQ(KeysAt(Out, 7620 + 720, false), (std::multiset<int>{72}));
+}
+
+TEST_F(RenderTest, AnHourOfSilenceKeepsEveryTime) {
+  const int64_t Later = 480 * 2 * 3600;  // one hour at 120 BPM
+  TMidiFile Sparse;
+  Sparse.Events = {{0, 0x90, 60, 100}, {240, 0x80, 60, 0}, {Later, 0x91, 62, 100}, {Later + 240, 0x81, 62, 0}};
+  WriteBytes(PathOf("sparse.mid"), Sparse.Serialize());
+  ASSERT_EQ(RunRender({"--param", "Note3 End=1000", PathOf("sparse.mid"), PathOf("out.mid")}).Code, 0);
+  const TMidiFile Out = TMidiFile::Parse(ReadFileBytes(PathOf("out.mid")));
+  EXPECT_EQ(KeysAt(Out, Later, true), (std::multiset<int>{62, 66, 69}));
+  EXPECT_EQ(KeysAt(Out, Later + 240, false), (std::multiset<int>{62, 66}));
+  EXPECT_EQ(KeysAt(Out, Later + 240 + 960, false), (std::multiset<int>{69}));
+  EXPECT_EQ(Out.Events.size(), 12u);
 }
 
 TEST_F(RenderTest, PathsMayBeAnyUnicodeText) {
@@ -275,7 +289,8 @@ TEST_F(RenderTest, InfoShowsIdentityAndParameterTable) {
                            "Unique ID:   kl05\n", "Version:     1000\n", "Parameters:  31\n",
                            "   0  Note1 Start               0..1000     0 ms\n",
                            "   4  Note1 Velocity Scale      -100..100   0%\n",
-                           "  29  Note5 Velocity Random     0..200      0\n", "  30  Transpose                 -36..36     0\n"})
+                           "  29  Note5 Velocity Random     0..200      0\n",
+                           "  30  Transpose                 -36..36     0\n"})
     EXPECT_NE(R.Out.find(Want), std::string::npos) << Want << R.Out;
   EXPECT_EQ(R.Err, "");
 }

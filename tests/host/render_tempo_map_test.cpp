@@ -50,14 +50,16 @@ TEST(RenderTempoMap, FrameToTickRoundsToTheNearestTickAndNeverGoesBelowZero) {
     double Frame;
     int64_t Tick;
   } Rows[] = {{-1000, 0}, {0, 0}, {441, 10} /* 9.6 ticks */, {22050, 480}, {44100, 960},
-              {44100 + 11025, 1440}, {66150 + 44100, 2400}, {66150 + 45, 1920}, {66150 + 46, 1921} /* a tick is 91.875 frames */};
+              {44100 + 11025, 1440}, {66150 + 44100, 2400},
+              {66150 + 45, 1920}, {66150 + 46, 1921}};  // there a tick is 91.875 frames
   for (const auto& Row : Rows) EXPECT_EQ(Map.FrameToTick(Row.Frame, 44100), Row.Tick) << Row.Frame;
 }
 
 TEST(RenderTempoMap, EveryTickSurvivesTheRoundTripWhenTicksAreLongerThanTwoFrames) {
   for (uint16_t Division : {24, 96, 120, 384, 480, 960, 1920}) {
     for (int64_t Rate : {22050, 44100, 48000, 96000}) {
-      const std::vector<TTempoChange> Tempos = {{0, 500000}, {Division * 2, 333333}, {Division * 5, 750000}, {Division * 7, 250000}};
+      const std::vector<TTempoChange> Tempos = {
+          {0, 500000}, {Division * 2, 333333}, {Division * 5, 750000}, {Division * 7, 250000}};
       const TTempoMap Map(Division, Tempos);
       for (int64_t Tick = 0; Tick < Division * 10; ++Tick) {
         const int64_t Frame = Map.TickToFrame(Tick, Rate);

@@ -8,13 +8,14 @@
 #include <random>
 #include <thread>
 #include <vector>
+#include <map>
+#include <cstdio>
 
 #include "klAllocationCounter.h"
 #include "klGuardedPlugin.h"
-#include "klMemoryStreamChunk.h"
 #include "klPerformance.h"
 #include "klPluginLibrary.h"
-#include "klStateStream.h"
+#include "klSlotState.h"
 
 namespace {
 
@@ -24,69 +25,14 @@ constexpr int kBlocks = 8000;
 constexpr int kParameters = 31;
 
 // One to seven offsets, duplicates and negatives among them.
-const std::vector<int32_t> kSlots[12] = {
+const std::vector<TSlotOffsets> kSlots = {
     {0, 4, 7, 11, 14, 17, 21}, {0, 3, 7, 10, 14, 17, 21}, {0, 0, 12}, {-12, 0, 7, 12}, {0, 4, 7, 11, 14, 18},
     {0, 5, 7, 10, 14},         {-24, -12, 0, 12, 24, 36, 48}, {0},     {0, 2, 4, 5, 7, 9, 11},
     {0, 7},                    {0, 3, 6, 9, 12, 15, 18}, {}};
 
 // Controllers bound so that they move parameters from the audio side.
-const std::pair<const char*, int32_t> kBindings[] = {{"Transpose", 1}, {"Note1 Start", 74}, {"Note2 End", 75},
-                                                      {"Note5 Velocity Scale", 7}};
-
-void WriteSlots(TStateWriter& W) {
-  W.WriteListBegin();
-  for (const std::vector<int32_t>& Offsets : kSlots) {
-    W.WriteListBegin();
-    W.WriteListBegin();
-    W.WriteString("Slot");
-    W.WriteListEnd();
-    W.WriteListBegin();
-    for (int32_t Offset : Offsets) {
-      W.WriteListBegin();
-      W.WriteInteger(Offset);
-      W.WriteListEnd();
-    }
-    W.WriteListEnd();
-    W.WriteListEnd();
-  }
-  W.WriteListEnd();
-}
-
-// A stored state as the plug-in writes it: all note rows 0, octave switch 7, slot 0 selected.
-std::vector<uint8_t> StateWithLongChords() {
-  TMemoryStreamChunk Chunk;
-  TStateWriter W(Chunk.Body);
-  W.WriteSignature();
-  W.WriteListBegin();
-  for (const char* Text : {"1.15", "", "", ""}) W.WriteString(Text);
-  W.WriteListEnd();
-  W.WriteListBegin();
-  W.WriteListBegin();
-  for (int Row = 0; Row < 5; ++Row) {
-    W.WriteListBegin();
-    for (int Kind = 0; Kind < 6; ++Kind) W.WriteFloat(0);
-    W.WriteListEnd();
-  }
-  W.WriteListEnd();
-  W.WriteListBegin();
-  W.WriteFloat(7);  // octave switch
-  W.WriteFloat(0);  // transpose
-  W.WriteListEnd();
-  W.WriteListBegin();
-  W.WriteInteger(0);
-  W.WriteListEnd();
-  WriteSlots(W);
-  W.WriteListEnd();
-  W.WriteListBegin();
-  for (const auto& [Name, Number] : kBindings) {
-    W.WriteListBegin();
-    W.WriteString(Name);
-    W.WriteInteger(Number);
-    W.WriteListEnd();
-  }
-  W.WriteListEnd();
-  return Chunk.SaveToBytes();
-}
+const std::vector<TBinding> kBindings = {{"Transpose", 1}, {"Note1 Start", 74}, {"Note2 End", 75},
+                                         {"Note5 Velocity Scale", 7}};
 
 TVstEntry EntryOf(const TPluginLibrary& Library) {
   return reinterpret_cast<TVstEntry>(Library.Symbol("VSTPluginMain"));
@@ -135,7 +81,7 @@ TEST_F(RealtimeLibraryTest, CounterSeesTheLibraryAllocate) {
 }
 
 TEST_F(RealtimeLibraryTest, LongPerformanceAllocatesNothingOnTheAudioSide) {
-  Host.SetChunk(StateWithLongChords(), true);
+  Host.SetChunk(StateWithSlots(kSlots, kBindings), true);
   Host.Transport.Playing = true;
   Host.ProcessBlock({TTestHost::Midi(0x90, 60, 100, 0)}, 256);
   ASSERT_EQ(NoteOnsIn(Host, Host.BlockIndex - 1), 7) << "the state with seven-note slots did not load";
@@ -153,6 +99,9 @@ TEST_F(RealtimeLibraryTest, LongPerformanceAllocatesNothingOnTheAudioSide) {
   Done.store(true);
   Automation.join();
 
+  { int On=0, Off=0, CC=0, Neg=0; std::map<int64_t,int> PerBlock; for (auto& R : Host.Received) { if ((R.Status&0xF0)==0x90&&R.Data2) ++On; else if ((R.Status&0xF0)==0x80) ++Off; else if ((R.Status&0xF0)==0xB0) ++CC; if (R.DeltaFrames<0) ++Neg; PerBlock[R.Block]++; }
+    int Max=0; for (auto& [B,N]:PerBlock) Max=std::max(Max,N);
+    printf("DBG on %d off %d cc %d neg %d blocks %lld maxPerBlock %d autom %lld\n", On, Off, CC, Neg, (long long)Host.BlockIndex, Max, (long long)GuardedAutomations()); }
   EXPECT_EQ(Counts.Allocations, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_EQ(Counts.Frees, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_GT(GuardedAutomations(), AutomationsBefore) << "no controller moved a bound parameter";

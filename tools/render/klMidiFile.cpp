@@ -155,7 +155,8 @@ void TMidiFile::ReadMeta(TByteReader& R, int64_t Tick, TMidiFile& File, bool& En
     if (Length != 3) throw EMidiFileError("a tempo event is " + std::to_string(Length) + " bytes long, not 3");
     uint32_t Micros = 0;
     for (int i = 0; i < 3; ++i) Micros = (Micros << 8) | R.ReadByte();
-    if (Micros == 0) throw EMidiFileError("a tempo event at tick " + std::to_string(Tick) + " sets 0 microseconds per quarter note");
+    if (Micros == 0)
+      throw EMidiFileError("a tempo event at tick " + std::to_string(Tick) + " sets 0 microseconds per quarter note");
     File.Tempos.push_back({Tick, Micros});
     return;
   }

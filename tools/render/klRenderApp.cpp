@@ -113,5 +113,8 @@ int RunHarmoloRender(const std::vector<std::string>& Args, std::ostream& Out, st
   } catch (const std::exception& E) {
     Err << kProgram << OneLine(E.what()) << "\n";
     return 1;
+  } catch (...) {
+    Err << kProgram << "the render failed for an unknown reason\n";
+    return 1;
   }
 }

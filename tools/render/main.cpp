@@ -24,7 +24,9 @@ static std::vector<std::string> Arguments(int, char**) {
   return Args;
 }
 #else
-static std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
+static std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
 #endif
 
 int main(int argc, char** argv) { return RunHarmoloRender(Arguments(argc, argv), std::cout, std::cerr); }
