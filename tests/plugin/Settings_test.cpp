@@ -109,3 +109,39 @@ TEST_F(PluginFixture, WheelNoticeWithoutEditorDoesNothing) {
   Create();
   EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
 }
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The move through the real current-user registry, as a Windows host sees it.
+TEST_F(PluginFixture, SettingsMoveOutOfTheWindowsRegistry) {
+  HKEY Key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvane\\Harmolo\\Config", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &Key, nullptr),
+            ERROR_SUCCESS);
+  const wchar_t Style[] = L"2", Octave[] = L"0";
+  RegSetValueExW(Key, L"Style", 0, REG_SZ, reinterpret_cast<const BYTE*>(Style), sizeof(Style));
+  RegSetValueExW(Key, L"LowestOctave", 0, REG_SZ, reinterpret_cast<const BYTE*>(Octave), sizeof(Octave));
+  RegCloseKey(Key);
+
+  Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
+  Plugin->Presenter = &Presenter;
+  std::string Docs = Documents.Str();
+  Plugin->DocumentsFolderSource = [Docs] { return Docs; };
+  Plugin->Prepare();
+  Plugin->VSTModuleCreate();  // with the real registry
+  EXPECT_EQ(Plugin->Style, 2);
+  EXPECT_EQ(Plugin->LowestOctave, 0);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=2\r\nLowestOctave=0\r\n");
+  HKEY Gone;
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvane\\Harmolo", 0, KEY_READ, &Gone), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvane", 0, KEY_READ, &Gone), ERROR_SUCCESS);
+  RegCloseKey(Gone);
+}
+#else
+// Linux has no registry: the move is a no-op and the settings file decides.
+TEST_F(PluginFixture, NoRegistryOnLinux) {
+  auto Reg = CreateCurrentUserRegistry();
+  EXPECT_FALSE(Reg->KeyExists("Software\\Kelvane\\Harmolo"));
+}
+#endif

@@ -8,8 +8,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-#include <map>
-#include <cstdio>
 
 #include "klAllocationCounter.h"
 #include "klGuardedPlugin.h"
@@ -44,7 +42,8 @@ void MoveParameters(TVstEffect* Effect, const std::atomic<bool>& Done) {
   std::uniform_int_distribution<int> Index(0, kParameters - 1);
   std::uniform_real_distribution<float> Value(0, 1);
   while (!Done.load()) {
-    Effect->setParameter(Effect, Index(Random), Value(Random));
+    const float V = Value(Random);
+    Effect->setParameter(Effect, Index(Random), V * V * V);  // mostly short delays, so that chords sound
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 }
@@ -99,9 +98,6 @@ TEST_F(RealtimeLibraryTest, LongPerformanceAllocatesNothingOnTheAudioSide) {
   Done.store(true);
   Automation.join();
 
-  { int On=0, Off=0, CC=0, Neg=0; std::map<int64_t,int> PerBlock; for (auto& R : Host.Received) { if ((R.Status&0xF0)==0x90&&R.Data2) ++On; else if ((R.Status&0xF0)==0x80) ++Off; else if ((R.Status&0xF0)==0xB0) ++CC; if (R.DeltaFrames<0) ++Neg; PerBlock[R.Block]++; }
-    int Max=0; for (auto& [B,N]:PerBlock) Max=std::max(Max,N);
-    printf("DBG on %d off %d cc %d neg %d blocks %lld maxPerBlock %d autom %lld\n", On, Off, CC, Neg, (long long)Host.BlockIndex, Max, (long long)GuardedAutomations()); }
   EXPECT_EQ(Counts.Allocations, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_EQ(Counts.Frees, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_GT(GuardedAutomations(), AutomationsBefore) << "no controller moved a bound parameter";

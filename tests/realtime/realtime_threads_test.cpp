@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,6 +25,8 @@ namespace {
 constexpr uint32_t kSeed = 0x6B6C3035;
 constexpr int kWarmUpBlocks = 300;
 constexpr int kBlocks = 5000;
+constexpr int kBlocksPerTurn = 50;
+constexpr int64_t kStepsPerTurn = 40;  // editor steps between two turns of the audio side, whatever the load
 
 // Settings and presets from a folder that does not exist, and no registry: nothing of the user's
 // is read or written.
@@ -47,7 +48,7 @@ public:
   void Run(const std::atomic<bool>& Done) {
     while (!Done.load()) {
       Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(30));
+      std::this_thread::yield();
     }
   }
 
@@ -61,34 +62,51 @@ private:
     return Text;
   }
 
+  // Mostly near the low end of the range, so that delays stay short and chords get to sound.
+  float AnyNormalised() {
+    const float V = std::uniform_real_distribution<float>(0, 1)(FRandom);
+    return V * V * V;
+  }
+
   void SetAnyParameter() {
-    int Index = Uniform(0, 30);
+    const int Index = Uniform(0, 30);
     const TVSTParameterProperty& P = FPlugin.ParameterProperties[static_cast<size_t>(Index)];
-    FPlugin.SetParameterAutomated(Index, static_cast<float>(Uniform(static_cast<int>(P.Min), static_cast<int>(P.Max))));
+    FPlugin.SetParameterAutomated(Index, P.Min + AnyNormalised() * (P.Max - P.Min));
   }
 
+  // Slot rewrites are the most frequent; learning the octave is rare, since it swallows a key.
   void Step() {
-    switch (Uniform(0, 11)) {
-      case 0:
-      case 1:
-      case 2: FPlugin.ChordSwitches->Items(Uniform(0, 11)).SetNotesText(AnyOffsets()); break;
-      case 3: SetAnyParameter(); break;
-      case 4: FEffect->setParameter(FEffect, Uniform(0, 30), std::uniform_real_distribution<float>(0, 1)(FRandom)); break;
-      case 5: FPlugin.MidiCCList().SetCC(AnyParameterName(), Uniform(0, 127)); break;
-      case 6: FPlugin.RemoveMidiCC(AnyParameterName()); break;
-      case 7:
-        if (Uniform(0, 9) == 0) FPlugin.MidiCCList().Clear();
-        break;
-      case 8:
-        FPlugin.CmdMidiCCLearn();
-        if (FPlugin.LearnMode() == lmCCLearn) FPlugin.LearnControlPressed(AnyParameterName());
-        break;
-      case 9: FPlugin.SetLearnMode(lmOctaveLearn); break;
-      case 10: FPlugin.ChordSwitches->Reclaim(); break;
-      default: FEffect->dispatcher(FEffect, vst::effEditIdle, 0, 0, nullptr, 0); break;
+    const int Roll = Uniform(0, 199);
+    if (Roll < 60) {
+      FPlugin.ChordSwitches->Items(Uniform(0, 11)).SetNotesText(AnyOffsets());
+    } else if (Roll < 90) {
+      SetAnyParameter();
+    } else if (Roll < 120) {
+      FEffect->setParameter(FEffect, Uniform(0, 30), AnyNormalised());
+    } else if (Roll < 140) {
+      FPlugin.MidiCCList().SetCC(AnyParameterName(), Uniform(0, 127));
+    } else if (Roll < 150) {
+      FPlugin.RemoveMidiCC(AnyParameterName());
+    } else if (Roll < 152) {
+      FPlugin.MidiCCList().Clear();
+    } else if (Roll < 160) {
+      FPlugin.CmdMidiCCLearn();
+      if (FPlugin.LearnMode() == lmCCLearn) FPlugin.LearnControlPressed(AnyParameterName());
+    } else if (Roll < 161) {
+      FPlugin.SetLearnMode(lmOctaveLearn);
+    } else if (Roll < 170) {
+      FPlugin.ChordSwitches->Reclaim();
+    } else {
+      FEffect->dispatcher(FEffect, vst::effEditIdle, 0, 0, nullptr, 0);
     }
+    FSteps.fetch_add(1);
   }
 
+public:
+  int64_t Steps() const { return FSteps.load(); }
+
+private:
+  std::atomic<int64_t> FSteps{0};
   TVstEffect* FEffect;
   TVSTPlugin& FPlugin;
   std::mt19937 FRandom;
@@ -106,14 +124,20 @@ TEST(RealtimeThreadsTest, EditorSideChangesWhilePlayingAllocateNothingOnTheAudio
   TEditorSide Editor(Host.Effect(), kSeed + 1);
   std::atomic<bool> Done{false};
   std::thread EditorThread([&] { Editor.Run(Done); });
+  while (Editor.Steps() == 0) std::this_thread::yield();
   Performance.Play(kWarmUpBlocks);
   ResetAllocationCounts();
-  Performance.Play(kBlocks);
+  for (int Played = 0; Played < kBlocks; Played += kBlocksPerTurn) {
+    const int64_t Target = Editor.Steps() + kStepsPerTurn;
+    Performance.Play(kBlocksPerTurn);
+    while (Editor.Steps() < Target) std::this_thread::yield();
+  }
   const TAllocationCounts Counts = CountedAllocations();
   Done.store(true);
   EditorThread.join();
   Performance.Finish();
 
+  printf("DBG steps %lld automations %lld received %zu\n", (long long)Editor.Steps(), (long long)GuardedAutomations(), Host.Received.size());
   EXPECT_EQ(Counts.Allocations, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_EQ(Counts.Frees, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_EQ(Performance.HangingNotes(), "");
