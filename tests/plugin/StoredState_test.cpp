@@ -33,7 +33,7 @@ protected:
   // A body in the current layout, built value by value; Rows note rows, Slots slots.
   struct TBodySpec {
     std::string Version = "1.15";
-    std::string Preset;
+    std::string Preset = "";
     int Rows = 5;
     float FirstStart = 0;
     double OctaveSwitch = 7;
@@ -41,7 +41,7 @@ protected:
     int32_t Selected = 0;
     int Slots = 12;
     bool CurrentLayout = true;
-    std::vector<std::pair<std::string, int32_t>> Bindings;
+    std::vector<std::pair<std::string, int32_t>> Bindings = {};
     bool WithControllers = true;
   };
   static TBytes Body(const TBodySpec& S) {

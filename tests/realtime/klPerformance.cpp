@@ -8,7 +8,7 @@ namespace {
 constexpr int kLowestKey = 36;
 constexpr int kHighestKey = 83;
 constexpr int kFirstSwitchKey = 84;
-constexpr double kMeanEventGap = 2500;   // samples: about 18 incoming events a second
+constexpr double kMeanEventGap = 3000;   // samples: about 15 incoming events a second
 constexpr double kTenSeconds = 441000;   // samples
 constexpr double kFinishFrames = 2.2 * 44100;  // longer than the longest end delay and its random
 

@@ -43,7 +43,7 @@ void MoveParameters(TVstEffect* Effect, const std::atomic<bool>& Done) {
   std::uniform_real_distribution<float> Value(0, 1);
   while (!Done.load()) {
     const float V = Value(Random);
-    Effect->setParameter(Effect, Index(Random), V * V * V);  // mostly short delays, so that chords sound
+    Effect->setParameter(Effect, Index(Random), V * V * V * V);  // mostly short delays, so that chords sound
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 }

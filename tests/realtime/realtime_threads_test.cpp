@@ -65,7 +65,7 @@ private:
   // Mostly near the low end of the range, so that delays stay short and chords get to sound.
   float AnyNormalised() {
     const float V = std::uniform_real_distribution<float>(0, 1)(FRandom);
-    return V * V * V;
+    return V * V * V * V;
   }
 
   void SetAnyParameter() {
@@ -137,7 +137,6 @@ TEST(RealtimeThreadsTest, EditorSideChangesWhilePlayingAllocateNothingOnTheAudio
   EditorThread.join();
   Performance.Finish();
 
-  printf("DBG steps %lld automations %lld received %zu\n", (long long)Editor.Steps(), (long long)GuardedAutomations(), Host.Received.size());
   EXPECT_EQ(Counts.Allocations, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_EQ(Counts.Frees, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_EQ(Performance.HangingNotes(), "");

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release build (-O2, no sanitizers) in build/bench and runs them.
+# Arguments go to the benchmark program, e.g. --benchmark_filter=Chord or
+# --benchmark_repetitions=5 --benchmark_report_aggregates_only=true on a busy machine.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+bash "$root/scripts/setup.sh"
+BUILD_TYPE=Release configure bench -DHARMOLO_BENCH=ON -DHARMOLO_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+build bench harmolo_bench
+"$root/build/bench/bin/harmolo_bench" "$@"
