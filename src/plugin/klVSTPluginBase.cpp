@@ -146,8 +146,8 @@ void TVSTPluginBase::VSTModuleProcess32Replacing(const float* const* Inputs, flo
 }
 
 void TVSTPluginBase::VSTModuleEditIdle() {
+  // The platform gives the editor its idle time on every call; here only the hand-overs.
   FInfoBox.Drain([this](const TInfoMessage& M) { HandleInfo(M); });
-  if (IPluginEditor* E = Editor()) E->Idle();
 }
 
 void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {

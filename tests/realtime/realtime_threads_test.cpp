@@ -18,6 +18,7 @@
 #include "klPerformance.h"
 #include "klPlugin.h"
 #include "klRegistry.h"
+#include "klSlotState.h"
 #include "klVSTEntry.h"
 
 namespace {
@@ -94,8 +95,14 @@ private:
       if (FPlugin.LearnMode() == lmCCLearn) FPlugin.LearnControlPressed(AnyParameterName());
     } else if (Roll < 161) {
       FPlugin.SetLearnMode(lmOctaveLearn);
-    } else if (Roll < 170) {
+    } else if (Roll < 165) {
       FPlugin.ChordSwitches->Reclaim();
+    } else if (Roll < 168) {
+      void* Data = nullptr;
+      FEffect->dispatcher(FEffect, vst::effGetChunk, 1, 0, &Data, 0);
+    } else if (Roll < 170) {
+      static const std::vector<uint8_t> State = StateWithSlots({{0, 4, 7, 11, 14, 17, 21}, {0, 3}}, {{"Transpose", 1}});
+      FEffect->dispatcher(FEffect, vst::effSetChunk, 1, static_cast<intptr_t>(State.size()), const_cast<uint8_t*>(State.data()), 0);
     } else {
       FEffect->dispatcher(FEffect, vst::effEditIdle, 0, 0, nullptr, 0);
     }
