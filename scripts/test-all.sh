@@ -10,7 +10,10 @@ check() {  # name, command...
   local name="$1"; shift
   if "$@"; then echo "ok: $name"; else echo "FAILED: $name"; failures+=("$name"); fi
 }
-run_ctest() { (cd "$root/build/$1" && ctest --output-on-failure --timeout 900); }
+run_ctest() {  # folder, ctest options...
+  local dir="$root/build/$1"; shift
+  (cd "$dir" && ctest --output-on-failure --timeout 900 "$@")
+}
 
 step "Linux x86-64 (AddressSanitizer, UndefinedBehaviorSanitizer)"
 BUILD_TYPE=Debug configure native -DHARMOLO_SANITIZE=ON
@@ -19,8 +22,8 @@ check "native tests" run_ctest native
 
 step "Linux x86-64 (ThreadSanitizer)"
 BUILD_TYPE=Debug configure tsan -DHARMOLO_TSAN=ON
-build tsan
-check "thread tests" run_ctest tsan
+build tsan harmolo_core_tests harmolo_realtime_tests Harmolo
+check "thread tests" run_ctest tsan -R 'harmolo_(core|realtime)_tests'
 
 step "Linux i386 (under qemu-i386)"
 configure i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake"

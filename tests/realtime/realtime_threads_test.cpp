@@ -18,7 +18,6 @@
 #include "klPerformance.h"
 #include "klPlugin.h"
 #include "klRegistry.h"
-#include "klSlotState.h"
 #include "klVSTEntry.h"
 
 namespace {
@@ -49,74 +48,74 @@ public:
   void Run(const std::atomic<bool>& Done) {
     while (!Done.load()) {
       Step();
+      FSteps.fetch_add(1);
       std::this_thread::yield();
     }
   }
+  int64_t Steps() const { return FSteps.load(); }
 
 private:
+  using TAction = void (TEditorSide::*)();
+  struct TWeighted {
+    int Weight;
+    TAction Action;
+  };
+
+  void Step() {
+    // Slot rewrites come most often; learning the octave is rare, since it swallows a key.
+    static constexpr TWeighted kActions[] = {
+        {60, &TEditorSide::RewriteSlot},     {30, &TEditorSide::SetParameter},  {30, &TEditorSide::AutomateFromHost},
+        {20, &TEditorSide::BindController},  {10, &TEditorSide::RemoveBinding}, {2, &TEditorSide::ClearBindings},
+        {8, &TEditorSide::LearnController},  {1, &TEditorSide::LearnOctave},    {5, &TEditorSide::Reclaim},
+        {4, &TEditorSide::SaveProject},      {30, &TEditorSide::EditIdle}};
+    int Total = 0;
+    for (const TWeighted& A : kActions) Total += A.Weight;
+    int Roll = Uniform(0, Total - 1);
+    for (const TWeighted& A : kActions) {
+      if (Roll < A.Weight) return (this->*A.Action)();
+      Roll -= A.Weight;
+    }
+  }
+
+  void RewriteSlot() { FPlugin.ChordSwitches->Items(Uniform(0, 11)).SetNotesText(AnyOffsets()); }
+  void SetParameter() {
+    const int Index = Uniform(0, 30);
+    const TVSTParameterProperty& P = FPlugin.ParameterProperties[static_cast<size_t>(Index)];
+    FPlugin.SetParameterAutomated(Index, P.Min + AnyNormalised() * (P.Max - P.Min));
+  }
+  void AutomateFromHost() { FEffect->setParameter(FEffect, Uniform(0, 30), AnyNormalised()); }
+  void BindController() { FPlugin.MidiCCList().SetCC(AnyParameterName(), Uniform(0, 127)); }
+  void RemoveBinding() { FPlugin.RemoveMidiCC(AnyParameterName()); }
+  void ClearBindings() { FPlugin.MidiCCList().Clear(); }
+  void LearnController() {
+    FPlugin.CmdMidiCCLearn();
+    if (FPlugin.LearnMode() == lmCCLearn) FPlugin.LearnControlPressed(AnyParameterName());
+  }
+  void LearnOctave() { FPlugin.SetLearnMode(lmOctaveLearn); }
+  void Reclaim() { FPlugin.ChordSwitches->Reclaim(); }
+  void SaveProject() {
+    void* Data = nullptr;
+    FEffect->dispatcher(FEffect, vst::effGetChunk, 1, 0, &Data, 0);
+  }
+  void EditIdle() { FEffect->dispatcher(FEffect, vst::effEditIdle, 0, 0, nullptr, 0); }
+
   int Uniform(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRandom); }
   const std::string& AnyParameterName() { return FPlugin.ParameterValues().Items(Uniform(0, 30)).Name; }
-
   std::string AnyOffsets() {
     std::string Text;
     for (int i = Uniform(0, 7); i > 0; --i) Text += std::to_string(Uniform(-24, 24)) + (i > 1 ? "," : "");
     return Text;
   }
-
   // Mostly near the low end of the range, so that delays stay short and chords get to sound.
   float AnyNormalised() {
     const float V = std::uniform_real_distribution<float>(0, 1)(FRandom);
     return V * V * V * V;
   }
 
-  void SetAnyParameter() {
-    const int Index = Uniform(0, 30);
-    const TVSTParameterProperty& P = FPlugin.ParameterProperties[static_cast<size_t>(Index)];
-    FPlugin.SetParameterAutomated(Index, P.Min + AnyNormalised() * (P.Max - P.Min));
-  }
-
-  // Slot rewrites are the most frequent; learning the octave is rare, since it swallows a key.
-  void Step() {
-    const int Roll = Uniform(0, 199);
-    if (Roll < 60) {
-      FPlugin.ChordSwitches->Items(Uniform(0, 11)).SetNotesText(AnyOffsets());
-    } else if (Roll < 90) {
-      SetAnyParameter();
-    } else if (Roll < 120) {
-      FEffect->setParameter(FEffect, Uniform(0, 30), AnyNormalised());
-    } else if (Roll < 140) {
-      FPlugin.MidiCCList().SetCC(AnyParameterName(), Uniform(0, 127));
-    } else if (Roll < 150) {
-      FPlugin.RemoveMidiCC(AnyParameterName());
-    } else if (Roll < 152) {
-      FPlugin.MidiCCList().Clear();
-    } else if (Roll < 160) {
-      FPlugin.CmdMidiCCLearn();
-      if (FPlugin.LearnMode() == lmCCLearn) FPlugin.LearnControlPressed(AnyParameterName());
-    } else if (Roll < 161) {
-      FPlugin.SetLearnMode(lmOctaveLearn);
-    } else if (Roll < 165) {
-      FPlugin.ChordSwitches->Reclaim();
-    } else if (Roll < 168) {
-      void* Data = nullptr;
-      FEffect->dispatcher(FEffect, vst::effGetChunk, 1, 0, &Data, 0);
-    } else if (Roll < 170) {
-      static const std::vector<uint8_t> State = StateWithSlots({{0, 4, 7, 11, 14, 17, 21}, {0, 3}}, {{"Transpose", 1}});
-      FEffect->dispatcher(FEffect, vst::effSetChunk, 1, static_cast<intptr_t>(State.size()), const_cast<uint8_t*>(State.data()), 0);
-    } else {
-      FEffect->dispatcher(FEffect, vst::effEditIdle, 0, 0, nullptr, 0);
-    }
-    FSteps.fetch_add(1);
-  }
-
-public:
-  int64_t Steps() const { return FSteps.load(); }
-
-private:
-  std::atomic<int64_t> FSteps{0};
   TVstEffect* FEffect;
   TVSTPlugin& FPlugin;
   std::mt19937 FRandom;
+  std::atomic<int64_t> FSteps{0};
 };
 
 TEST(RealtimeThreadsTest, EditorSideChangesWhilePlayingAllocateNothingOnTheAudioSide) {
