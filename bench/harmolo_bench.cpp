@@ -24,7 +24,9 @@ constexpr int kChannels = 2;
 constexpr uint8_t kKey = 60;
 // Block pairs timed together: one clock read costs about as much as a short block on a virtual
 // machine, so it has to be spread over many.
-constexpr int kPairsPerTiming = 256;
+constexpr int kPairsPerTiming = 64;
+// Manual time counts one block of each timed pair, so half a second of it would take far longer.
+constexpr double kManualMinSeconds = 0.5 / kPairsPerTiming;
 constexpr auto kCalibrationTime = std::chrono::milliseconds(20);
 
 // One incoming event as a host lists it.
@@ -74,6 +76,18 @@ public:
     FHost.Transport.Playing = false;
     Process(Frames);
     FHost.Transport.Playing = true;
+  }
+  void StopThenIdle(int Frames) {
+    Stop(Frames);
+    Idle(Frames);
+  }
+  void StopThenStart(int Frames) {
+    Stop(Frames);
+    Start(Frames);
+  }
+  void StartThenRelease(int Frames) {
+    Start(Frames);
+    Release(Frames);
   }
 
 private:
@@ -151,25 +165,28 @@ void BM_IdleBlock(benchmark::State& State) {
   ReportAgainstFloor(State, Bench, Frames, Block);
 }
 
+// The cost of a stop block, which drops the sounding notes so that a chord can start afresh.
+double StopBlockNanoseconds(TBench& Bench, int Frames) {
+  return NanosecondsPer([&] { Bench.StopThenIdle(Frames); }) - NanosecondsPer([&] { Bench.Idle(Frames); });
+}
+
 // A start cannot follow a start (the new key would release the sounding chord), so each follows
-// a stop block, which drops the sounding notes; the stop block's own cost is measured apart.
+// a stop block, whose cost is measured apart.
 void BM_ChordStartBlock(benchmark::State& State) {
   TBench Bench;
   const int Frames = static_cast<int>(State.range(0));
-  const double StopBlock = NanosecondsPer([&] { Bench.Stop(Frames), Bench.Idle(Frames); }) -
-                           NanosecondsPer([&] { Bench.Idle(Frames); });
-  const double Block = TimePairs(State, StopBlock, [&] { Bench.Stop(Frames), Bench.Start(Frames); });
+  const double StopBlock = StopBlockNanoseconds(Bench, Frames);
+  const double Block = TimePairs(State, StopBlock, [&] { Bench.StopThenStart(Frames); });
   ReportAgainstFloor(State, Bench, Frames, Block);
 }
 
-// Each release follows the start of the chord it releases; the start's cost is measured apart.
+// Each release follows the start of the chord it releases, whose cost is measured apart.
 void BM_ChordReleaseBlock(benchmark::State& State) {
   TBench Bench;
   const int Frames = static_cast<int>(State.range(0));
-  const double StopBlock = NanosecondsPer([&] { Bench.Stop(Frames), Bench.Idle(Frames); }) -
-                           NanosecondsPer([&] { Bench.Idle(Frames); });
-  const double StartBlock = NanosecondsPer([&] { Bench.Stop(Frames), Bench.Start(Frames); }) - StopBlock;
-  const double Block = TimePairs(State, StartBlock, [&] { Bench.Start(Frames), Bench.Release(Frames); });
+  const double StopBlock = StopBlockNanoseconds(Bench, Frames);
+  const double StartBlock = NanosecondsPer([&] { Bench.StopThenStart(Frames); }) - StopBlock;
+  const double Block = TimePairs(State, StartBlock, [&] { Bench.StartThenRelease(Frames); });
   ReportAgainstFloor(State, Bench, Frames, Block);
 }
 
@@ -179,7 +196,7 @@ void BlockSizes(benchmark::internal::Benchmark* B) { B->Arg(32)->Arg(512)->Arg(4
 
 BENCHMARK(BM_Silence)->Apply(BlockSizes);
 BENCHMARK(BM_IdleBlock)->Apply(BlockSizes);
-BENCHMARK(BM_ChordStartBlock)->Apply(BlockSizes)->UseManualTime();
-BENCHMARK(BM_ChordReleaseBlock)->Apply(BlockSizes)->UseManualTime();
+BENCHMARK(BM_ChordStartBlock)->Apply(BlockSizes)->UseManualTime()->MinTime(kManualMinSeconds);
+BENCHMARK(BM_ChordReleaseBlock)->Apply(BlockSizes)->UseManualTime()->MinTime(kManualMinSeconds);
 
 BENCHMARK_MAIN();

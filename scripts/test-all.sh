@@ -62,7 +62,7 @@ cmp_dir="$root/build/compare"
 rm -rf "$cmp_dir"; mkdir -p "$cmp_dir"
 cases=(
   "default|"
-  "shaped|--param|Note2 Start=10|--param|Note3 Velocity Scale=-40|--param|Note1 End Random=300|--slot|4|--rate|48000|--block|256"
+  "shaped|--param|Note2 Start=10|--param|Note3 Velocity Scale=-40|--param|Note1 End=300|--param|Transpose=-5|--slot|4|--rate|48000|--block|256"
   "nochord|--slot|No Chord|--param|Transpose=12|--block|32"
 )
 render_all() {  # case name, options...
