@@ -122,8 +122,8 @@ TChordSwitches::TChordSwitches(const TReadEpoch* Epoch) {
   Reset();
 }
 
-void TChordSwitches::Reset() {
-  SetLastNote(-1);
+void TChordSwitches::Reset(bool KeepLastNote) {
+  if (!KeepLastNote) SetLastNote(-1);
   SetSelectedIndex(0);
   SetOctaveSwitch(7);
   for (int I = 0; I < kCount; ++I) {

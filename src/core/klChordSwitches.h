@@ -43,7 +43,9 @@ public:
   const TChordSwitch& Current() const { return *FItems[SelectedIndex()]; }
 
   // [ui] Default names and offsets, LastNote -1, SelectedIndex 0, OctaveSwitch 7.
-  void Reset();
+  // With KeepLastNote the sounding chord's key stays, so a state loaded while a key is held
+  // still lets that key release its chord.
+  void Reset(bool KeepLastNote = false);
   // [ui] Reclaim on every slot, e.g. at edit idle.
   void Reclaim();
 

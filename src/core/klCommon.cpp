@@ -116,15 +116,6 @@ std::string Unquote(std::string Field) {
 
 }  // namespace
 
-int32_t RoundInt(double X) {
-  // Out-of-range and NaN inputs saturate instead of overflowing the conversion.
-  if (std::isnan(X)) return 0;
-  double R = X >= 0 ? std::trunc(X + 0.5) : std::trunc(X - 0.5);
-  if (R >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (R <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(R);
-}
-
 std::string IntToText(int32_t N, bool Signed) { return IntText(N, Signed, kMinusSign); }
 
 std::string IntToText8(int32_t N, bool Signed) { return IntText(N, Signed, "-"); }

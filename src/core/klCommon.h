@@ -11,8 +11,13 @@ public:
   explicit EklError(const std::string& Msg) : std::runtime_error(Msg) {}
 };
 
-// Round half away from zero: 2.5 -> 3, -2.5 -> -3, -2.4 -> -2.
-int32_t RoundInt(double X);
+// Round half away from zero: 2.5 -> 3, -2.5 -> -3, -2.4 -> -2. Out-of-range values saturate and
+// NaN gives 0 instead of overflowing the conversion. Inline: the audio thread rounds per note.
+inline int32_t RoundInt(double X) {
+  if (X > -2147483648.5 && X < 2147483647.5) return static_cast<int32_t>(X >= 0 ? X + 0.5 : X - 0.5);
+  if (X != X) return 0;
+  return X > 0 ? 2147483647 : -2147483647 - 1;
+}
 
 // Integer as the user sees it: "0"; negative numbers carry U+2212; Signed puts "+" before positives.
 std::string IntToText(int32_t N, bool Signed);

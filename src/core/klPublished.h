@@ -12,7 +12,8 @@
 class TReadEpoch {
 public:
   void Enter() { FValue.fetch_add(1, std::memory_order_seq_cst); }  // [audio]
-  void Leave() { FValue.fetch_add(1, std::memory_order_seq_cst); }  // [audio]
+  // [audio] Only the reader writes the counter, so leaving needs no read-modify-write.
+  void Leave() { FValue.store(FValue.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
   uint64_t Now() const { return FValue.load(std::memory_order_seq_cst); }  // [any]
 
 private:

@@ -8,6 +8,26 @@
 #include "klCommon.h"
 #include "klVSTEntry.h"
 
+// Brackets one call from the processing thread.
+class TAudioCall {
+public:
+  explicit TAudioCall(TVSTModule& Module) : FModule(Module) {
+    FModule.FCallTimeFilter = -1;
+    FModule.FInAudioCall = true;
+    FModule.AudioCallEnter();
+  }
+  ~TAudioCall() {
+    FModule.FCallTimeFilter = -1;
+    FModule.FInAudioCall = false;
+    FModule.AudioCallLeave();
+  }
+  TAudioCall(const TAudioCall&) = delete;
+  TAudioCall& operator=(const TAudioCall&) = delete;
+
+private:
+  TVSTModule& FModule;
+};
+
 namespace {
 
 // Names go out in full up to this size; hosts with the short 8-byte buffer are long gone.
@@ -50,17 +70,6 @@ uint32_t ReadLength(const uint8_t* Bytes) {
 
 int16_t ToShort(int V) { return static_cast<int16_t>(std::clamp(V, 0, 32767)); }
 
-// Brackets one call from the processing thread.
-class TAudioCall {
-public:
-  explicit TAudioCall(TVSTModule& Module) : FModule(Module) { FModule.AudioCallEnter(); }
-  ~TAudioCall() { FModule.AudioCallLeave(); }
-  TAudioCall(const TAudioCall&) = delete;
-  TAudioCall& operator=(const TAudioCall&) = delete;
-
-private:
-  TVSTModule& FModule;
-};
 
 // ---- the functions in the effect record: no exception may reach the host ----------------
 
@@ -182,7 +191,14 @@ intptr_t TVSTModule::CallHost(int32_t Opcode, int32_t Index, intptr_t Value, voi
 }
 
 const TVstTimeInfo* TVSTModule::GetTimeInfo(int32_t Filter) {
-  return reinterpret_cast<const TVstTimeInfo*>(CallHost(vst::audioMasterGetTime, 0, Filter));
+  // The host's transport does not move within one call: one question per list of events.
+  if (FInAudioCall && Filter == FCallTimeFilter) return FCallTimeInfo;
+  auto* Info = reinterpret_cast<const TVstTimeInfo*>(CallHost(vst::audioMasterGetTime, 0, Filter));
+  if (FInAudioCall) {
+    FCallTimeInfo = Info;
+    FCallTimeFilter = Filter;
+  }
+  return Info;
 }
 
 const std::string& TVSTModule::HostProduct() {

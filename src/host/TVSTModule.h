@@ -165,6 +165,11 @@ private:
   int32_t FCurrentProgram = 0;
   IModuleEditor* FEditor = nullptr;
   bool FHostProductAsked = false;
+  // The host's time information asked during the current processing call, reused within it.
+  const TVstTimeInfo* FCallTimeInfo = nullptr;
+  int32_t FCallTimeFilter = -1;
+  bool FInAudioCall = false;
+  friend class TAudioCall;
   std::string FHostProduct;
   std::vector<uint8_t> FChunkOut;  // bytes handed out by effGetChunk, valid until the next call
   TVstRect FEditRect{};

@@ -141,7 +141,8 @@ void TVSTPlugin::InitParameterValues() {
 
 void TVSTPlugin::ResetToDefaults() {
   TVSTPluginBase::ResetToDefaults();
-  ChordSwitches->Reset();
+  // The sounding chord belongs to the keys, not to the state: its key must still release it.
+  ChordSwitches->Reset(true);
 }
 
 // ---- parameters ----------------------------------------------------------------------------------
@@ -253,10 +254,18 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
     if (Note >= 0 && Note <= 127) MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Note, Velocity, Time);
     return;
   }
+  // Each row's values are read once per chord, when the key arrives.
+  int32_t Rows[kRowCount][4];
+  for (int Row = 0; Row < std::min(Offsets.Count(), kRowCount); ++Row) {
+    Rows[Row][0] = RowValue(Row, rkStart);
+    Rows[Row][1] = RowValue(Row, rkStartRandom);
+    Rows[Row][2] = RowValue(Row, rkVelocityScale);
+    Rows[Row][3] = RowValue(Row, rkVelocityRandom);
+  }
   for (int i = 0; i < Offsets.Count(); ++i) {
-    int Row = std::min(i, kRowCount - 1);
-    int32_t Start = WithRandom(RowValue(Row, rkStart), RowValue(Row, rkStartRandom), 1000);
-    int32_t Scale = WithRandom(RowValue(Row, rkVelocityScale), RowValue(Row, rkVelocityRandom), 100);
+    const int32_t* R = Rows[std::min(i, kRowCount - 1)];
+    int32_t Start = WithRandom(R[0], R[1], 1000);
+    int32_t Scale = WithRandom(R[2], R[3], 100);
     int32_t NoteVelocity = Velocity;
     if (Scale < 0)
       NoteVelocity -= RoundInt(NoteVelocity * (std::abs(Scale) / 100.0));
@@ -270,9 +279,14 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
 }
 
 void TVSTPlugin::ReleaseChord(double Time, bool Immediate) {
+  int32_t Rows[kRowCount][2] = {};
+  for (int Row = 0; !Immediate && Row < std::min(NoteList->Count(), kRowCount); ++Row) {
+    Rows[Row][0] = RowValue(Row, rkEnd);
+    Rows[Row][1] = RowValue(Row, rkEndRandom);
+  }
   for (int j = 0; j < NoteList->Count(); ++j) {
-    int Row = std::min(j, kRowCount - 1);
-    int32_t End = Immediate ? 0 : WithRandom(RowValue(Row, rkEnd), RowValue(Row, rkEndRandom), 1000);
+    const int32_t* R = Rows[std::min(j, kRowCount - 1)];
+    int32_t End = Immediate ? 0 : WithRandom(R[0], R[1], 1000);
     const TMidiNoteItem& Item = NoteList->Items(j);
     MidiEvents->AddEvent(TMidiEvents::kNoteOff, Item.Channel, Item.Note, Item.Velocity,
                          Time + MillisecondsToSamples(End));

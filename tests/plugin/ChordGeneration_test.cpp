@@ -244,3 +244,16 @@ TEST_F(ChordFixture, OtherChannelMessagesPassThroughAndSystemMessagesAreDropped)
     EXPECT_EQ(E.deltaFrames, 17);
   }
 }
+
+TEST_F(ChordFixture, AStateLoadedWhileAKeyIsHeldLeavesNoHangingNotes) {
+  Play(0);
+  Midi(0x90, 60, 100);
+  Block(64);
+  void* Data = nullptr;
+  intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+  std::vector<uint8_t> State(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size);
+  Plugin->Dispatch(vst::effSetChunk, 1, Size, State.data(), 0);
+  Midi(0x80, 60, 0);
+  EXPECT_EQ(Queued().size(), 3u);  // the held key still releases its chord
+  for (const auto& E : Queued()) EXPECT_EQ(E.Kind, 0);
+}
