@@ -4,8 +4,6 @@
 
 #include "klCommon.h"
 
-int32_t TVSTParameterValue::IntValue() const { return RoundInt(Value()); }
-
 void TVSTParameterValue::Reset(bool Force) {
   float V = Value();
   bool Differs = V != DefaultValue || std::isnan(V) || std::isnan(DefaultValue);

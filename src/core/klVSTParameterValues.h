@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "klCommon.h"
+
 // What the table needs of the module that owns it.
 class IParameterOwner {
 public:
@@ -27,7 +29,7 @@ public:
 
   float Value() const { return FValue.load(std::memory_order_relaxed); }
   void SetValue(float V) { FValue.store(V, std::memory_order_relaxed); }
-  int32_t IntValue() const;  // Value rounded half away from zero
+  int32_t IntValue() const { return RoundInt(Value()); }  // rounded half away from zero
   int Index() const { return FIndex; }
   // Back to the default through the owning module when it differs (or Force).
   void Reset(bool Force);
