@@ -1,19 +1,44 @@
 #include "klMidiEvents.h"
 
-TMidiEvents::TMidiEvents(size_t ReservedCapacity) { FItems.reserve(ReservedCapacity); }
+#include <algorithm>
 
-TMidiEvent& TMidiEvents::AddEvent(uint8_t Kind, int32_t Channel, int32_t Note, int32_t Velocity, double Time) {
-  TMidiEvent& Event = FItems.emplace_back();
-  Event.Kind = Kind;
-  Event.Channel = Channel;
-  Event.Note = Note;
-  Event.Velocity = Velocity;
-  Event.Time = Time;
-  return Event;
-}
+TMidiEvents::TMidiEvents(size_t ReservedCapacity) { Grow(ReservedCapacity); }
 
 void TMidiEvents::Delete(int Index) {
   // A stale index from a caller's scan must not touch memory outside the queue.
   if (Index < 0 || Index >= Count()) return;
-  FItems.erase(FItems.begin() + Index);
+  std::move(FItems.get() + Index + 1, FItems.get() + FCount, FItems.get() + Index);
+  --FCount;
+}
+
+void TMidiEvents::DeleteKind(uint8_t Kind) {
+  TMidiEvent* End =
+      std::remove_if(FItems.get(), FItems.get() + FCount, [Kind](const TMidiEvent& E) { return E.Kind == Kind; });
+  FCount = static_cast<size_t>(End - FItems.get());
+}
+
+void TMidiEvents::Truncate(int NewCount) {
+  size_t N = static_cast<size_t>(std::max(NewCount, 0));
+  if (N > FCount) {
+    Grow(N);
+    std::fill(FItems.get() + FCount, FItems.get() + N, TMidiEvent{});
+  }
+  FCount = N;
+}
+
+void TMidiEvents::Assign(const TMidiEvents& Other) {
+  if (this == &Other) return;
+  Grow(Other.FCount);
+  std::copy(Other.FItems.get(), Other.FItems.get() + Other.FCount, FItems.get());
+  FCount = Other.FCount;
+}
+
+void TMidiEvents::Grow(size_t MinCapacity) {
+  if (MinCapacity <= FCapacity && FItems) return;
+  // Doubling keeps a queue that outgrows its reserve from copying on every add.
+  size_t NewCapacity = std::max({MinCapacity, FCapacity * 2, size_t{1}});
+  auto Items = std::make_unique<TMidiEvent[]>(NewCapacity);
+  std::copy(FItems.get(), FItems.get() + FCount, Items.get());
+  FItems = std::move(Items);
+  FCapacity = NewCapacity;
 }

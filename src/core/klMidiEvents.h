@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 struct TMidiEvent {
   int32_t Channel = 0;
@@ -19,18 +19,35 @@ public:
   // Capacity is reserved up front so steady-state use never allocates.
   explicit TMidiEvents(size_t ReservedCapacity = 8192);
 
-  TMidiEvent& AddEvent(uint8_t Kind, int32_t Channel, int32_t Note, int32_t Velocity, double Time);
-  int Count() const { return static_cast<int>(FItems.size()); }
+  // Inline with the growth kept apart: it runs once per chord note on [audio].
+  TMidiEvent& AddEvent(uint8_t Kind, int32_t Channel, int32_t Note, int32_t Velocity, double Time) {
+    if (FCount == FCapacity) [[unlikely]]
+      Grow(FCount + 1);
+    TMidiEvent& Event = FItems[FCount++];
+    Event.Kind = Kind;
+    Event.Channel = Channel;
+    Event.Note = Note;
+    Event.Velocity = Velocity;
+    Event.Time = Time;
+    return Event;
+  }
+  int Count() const { return static_cast<int>(FCount); }
   TMidiEvent& Items(int Index) { return FItems[static_cast<size_t>(Index)]; }
   const TMidiEvent& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
   // Removes one event; later events close the gap in order.
   void Delete(int Index);
-  void Clear() { FItems.clear(); }
-  // Drops every event from NewCount on; never allocates.
-  void Truncate(int NewCount) { FItems.resize(static_cast<size_t>(NewCount)); }
-  void Assign(const TMidiEvents& Other) { FItems = Other.FItems; }
-  size_t Capacity() const { return FItems.capacity(); }
+  // Removes every event of Kind in one pass; the rest keep their order.
+  void DeleteKind(uint8_t Kind);
+  void Clear() { FCount = 0; }
+  // Drops every event from NewCount on; never allocates when shrinking.
+  void Truncate(int NewCount);
+  void Assign(const TMidiEvents& Other);
+  size_t Capacity() const { return FCapacity; }
 
 private:
-  std::vector<TMidiEvent> FItems;
+  void Grow(size_t MinCapacity);
+
+  std::unique_ptr<TMidiEvent[]> FItems;
+  size_t FCount = 0;
+  size_t FCapacity = 0;
 };

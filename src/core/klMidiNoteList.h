@@ -14,8 +14,16 @@ class TMidiNoteList {
 public:
   explicit TMidiNoteList(size_t ReservedCapacity = 256);
   // Returns the existing item when the note number is already listed (whatever its channel).
-  TMidiNoteItem& AddNote(int32_t Channel, int32_t Note, int32_t Velocity);
-  int NoteIndex(int32_t Note) const;
+  TMidiNoteItem& AddNote(int32_t Channel, int32_t Note, int32_t Velocity) {
+    int Existing = NoteIndex(Note);
+    if (Existing >= 0) return FItems[static_cast<size_t>(Existing)];
+    return FItems.emplace_back(TMidiNoteItem{Channel, Note, Velocity});
+  }
+  int NoteIndex(int32_t Note) const {
+    for (size_t I = 0; I < FItems.size(); ++I)
+      if (FItems[I].Note == Note) return static_cast<int>(I);
+    return -1;
+  }
   int Count() const { return static_cast<int>(FItems.size()); }
   const TMidiNoteItem& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
   void Clear() { FItems.clear(); }

@@ -34,7 +34,6 @@ namespace {
 constexpr std::size_t kParamNameSize = 32;
 constexpr std::size_t kParamTextSize = vst::kVstMaxParamStrLen;
 constexpr std::size_t kHostProductSize = 256;
-constexpr int32_t kMidiEventByteSize = 24;
 constexpr intptr_t kMidiChannels = 16;
 
 // Copies Text into a host buffer of Size bytes, terminator included.
@@ -258,31 +257,6 @@ float TVSTModule::HostGetParameter(int32_t Index) {
 }
 
 // ---- MIDI output -------------------------------------------------------------------
-
-void TVSTModule::MidiOut(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
-  int Slot = FMidiOutCount < kMaxMidiOut ? FMidiOutCount++ : kMaxMidiOut - 1;
-  TVstMidiEvent& E = FMidiOut[Slot];
-  E = TVstMidiEvent{};
-  E.type = vst::kVstMidiType;
-  E.byteSize = kMidiEventByteSize;
-  E.deltaFrames = Offset;
-  E.midiData[0] = Status;
-  E.midiData[1] = Data1;
-  E.midiData[2] = Data2;
-}
-
-namespace {
-uint8_t StatusOf(uint8_t Kind, int32_t Channel) { return static_cast<uint8_t>(Kind | (Channel & 0x0F)); }
-uint8_t DataOf(int32_t V) { return static_cast<uint8_t>(V & 0x7F); }
-}  // namespace
-
-void TVSTModule::MidiNoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
-  MidiOut(StatusOf(0x90, Channel), DataOf(Note), DataOf(Velocity), Offset);
-}
-
-void TVSTModule::MidiNoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
-  MidiOut(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
-}
 
 void TVSTModule::MidiCC(int32_t Channel, int32_t Number, int32_t Value, int32_t Offset) {
   MidiOut(StatusOf(0xB0, Channel), DataOf(Number), DataOf(Value), Offset);

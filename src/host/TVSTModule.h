@@ -120,9 +120,24 @@ public:
   float NormalisedOf(int Index, float Value) const;     // Min..Max -> 0..1
 
   // [audio] Appends to the block's MIDI output; a full buffer overwrites its last record.
-  void MidiOut(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset);
-  void MidiNoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset);
-  void MidiNoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset);
+  // Inline: the note forms run once per note sent on [audio].
+  void MidiOut(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
+    int Slot = FMidiOutCount < kMaxMidiOut ? FMidiOutCount++ : kMaxMidiOut - 1;
+    TVstMidiEvent& E = FMidiOut[Slot];
+    E = TVstMidiEvent{};
+    E.type = vst::kVstMidiType;
+    E.byteSize = kMidiEventByteSize;
+    E.deltaFrames = Offset;
+    E.midiData[0] = Status;
+    E.midiData[1] = Data1;
+    E.midiData[2] = Data2;
+  }
+  void MidiNoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
+    MidiOut(StatusOf(0x90, Channel), DataOf(Note), DataOf(Velocity), Offset);
+  }
+  void MidiNoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
+    MidiOut(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
+  }
   void MidiCC(int32_t Channel, int32_t Number, int32_t Value, int32_t Offset);
   void MidiPolyAftertouch(int32_t Channel, int32_t Note, int32_t Pressure, int32_t Offset);
   void MidiProgramChange(int32_t Channel, int32_t Program, int32_t Offset);
@@ -145,6 +160,10 @@ protected:
   TVstHostCallback FHost;
 
 private:
+  static constexpr int32_t kMidiEventByteSize = 24;
+  static uint8_t StatusOf(uint8_t Kind, int32_t Channel) { return static_cast<uint8_t>(Kind | (Channel & 0x0F)); }
+  static uint8_t DataOf(int32_t V) { return static_cast<uint8_t>(V & 0x7F); }
+
   intptr_t ParameterText(int32_t Opcode, int32_t Index, char* Text);
   intptr_t ParameterPropertiesOf(int32_t Index, TVstParameterProperties* Out);
   intptr_t ProgramName(int32_t Opcode, int32_t Index, char* Text);

@@ -32,7 +32,7 @@ const TRowKindRow kRowKinds[TVSTPlugin::rkKindCount] = {
 
 const char* const kTranspose = "Transpose";
 
-int32_t ClampToInt(double X) {
+inline int32_t ClampToInt(double X) {
   if (!(X == X)) return 0;
   return RoundInt(std::clamp(X, static_cast<double>(INT32_MIN) + 1, static_cast<double>(INT32_MAX) - 1));
 }
@@ -193,19 +193,6 @@ void TVSTPlugin::Transpose_CustomParameterDisplay(int Index, std::string& Text) 
 
 // ---- chord generation ----------------------------------------------------------------------------
 
-int32_t TVSTPlugin::RowValue(int Row, int Kind) const {
-  return ParameterValues().Items(FRowIndex[Row][Kind]).IntValue();
-}
-
-int32_t TVSTPlugin::WithRandom(int32_t Value, int32_t RandomRange, int32_t Cap) {
-  if (RandomRange <= 0) return Value;
-  return std::min(Value + FRandom.UpTo(RandomRange), Cap);
-}
-
-double TVSTPlugin::MillisecondsToSamples(int32_t Ms) const {
-  return Ms * (static_cast<double>(SampleRate()) / 1000.0);
-}
-
 void TVSTPlugin::VSTModuleProcessMidi(const TVstMidiEvent& Event) {
   TVSTPluginBase::VSTModuleProcessMidi(Event);
   int32_t Channel = Event.midiData[0] & 0x0F;
@@ -254,15 +241,18 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
     if (Note >= 0 && Note <= 127) MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Note, Velocity, Time);
     return;
   }
+  TMidiEvents& Events = *MidiEvents;
+  const double SamplesPerMs = static_cast<double>(SampleRate()) / 1000.0;
   // Each row's values are read once per chord, when the key arrives.
   int32_t Rows[kRowCount][4];
-  for (int Row = 0; Row < std::min(Offsets.Count(), kRowCount); ++Row) {
+  const int NoteCount = Offsets.Count();
+  for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
     Rows[Row][0] = RowValue(Row, rkStart);
     Rows[Row][1] = RowValue(Row, rkStartRandom);
     Rows[Row][2] = RowValue(Row, rkVelocityScale);
     Rows[Row][3] = RowValue(Row, rkVelocityRandom);
   }
-  for (int i = 0; i < Offsets.Count(); ++i) {
+  for (int i = 0; i < NoteCount; ++i) {
     const int32_t* R = Rows[std::min(i, kRowCount - 1)];
     int32_t Start = WithRandom(R[0], R[1], 1000);
     int32_t Scale = WithRandom(R[2], R[3], 100);
@@ -274,27 +264,28 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
     NoteVelocity = std::clamp(NoteVelocity, 0, 127);
     int32_t Note = Key + Offsets[i] + Transpose;
     if (Note < 0 || Note > 127) continue;  // its random draws are made all the same
-    MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Note, NoteVelocity, Time + MillisecondsToSamples(Start));
+    Events.AddEvent(TMidiEvents::kNoteOn, Channel, Note, NoteVelocity, Time + Start * SamplesPerMs);
   }
 }
 
 void TVSTPlugin::ReleaseChord(double Time, bool Immediate) {
+  TMidiEvents& Events = *MidiEvents;
+  TMidiNoteList& Notes = *NoteList;
+  const double SamplesPerMs = static_cast<double>(SampleRate()) / 1000.0;
   int32_t Rows[kRowCount][2] = {};
-  for (int Row = 0; !Immediate && Row < std::min(NoteList->Count(), kRowCount); ++Row) {
+  for (int Row = 0; !Immediate && Row < std::min(Notes.Count(), kRowCount); ++Row) {
     Rows[Row][0] = RowValue(Row, rkEnd);
     Rows[Row][1] = RowValue(Row, rkEndRandom);
   }
-  for (int j = 0; j < NoteList->Count(); ++j) {
+  for (int j = 0; j < Notes.Count(); ++j) {
     const int32_t* R = Rows[std::min(j, kRowCount - 1)];
     int32_t End = Immediate ? 0 : WithRandom(R[0], R[1], 1000);
-    const TMidiNoteItem& Item = NoteList->Items(j);
-    MidiEvents->AddEvent(TMidiEvents::kNoteOff, Item.Channel, Item.Note, Item.Velocity,
-                         Time + MillisecondsToSamples(End));
+    const TMidiNoteItem& Item = Notes.Items(j);
+    Events.AddEvent(TMidiEvents::kNoteOff, Item.Channel, Item.Note, Item.Velocity, Time + End * SamplesPerMs);
   }
   ChordSwitches->SetLastNote(-1);
-  for (int i = MidiEvents->Count() - 1; i >= 0; --i)
-    if (MidiEvents->Items(i).Kind == TMidiEvents::kNoteOn) MidiEvents->Delete(i);
-  NoteList->Clear();
+  Events.DeleteKind(TMidiEvents::kNoteOn);
+  Notes.Clear();
 }
 
 void TVSTPlugin::PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta) {
@@ -343,24 +334,28 @@ void TVSTPlugin::SendAtStop() {
 
 void TVSTPlugin::DispatchDue(double BlockStart, uint32_t Frames) {
   double BlockEnd = BlockStart + Frames;
+  TMidiEvents& Events = *MidiEvents;
+  TMidiNoteList& Notes = *NoteList;
+  const int Count = Events.Count();
+  if (Count == 0) return;
   // Due events go out in queue order; the rest close up in order behind them.
   int Kept = 0;
-  for (int i = 0; i < MidiEvents->Count(); ++i) {
-    const TMidiEvent E = MidiEvents->Items(i);
+  for (int i = 0; i < Count; ++i) {
+    const TMidiEvent& E = Events.Items(i);
     if (E.Time > BlockEnd) {
-      if (Kept != i) MidiEvents->Items(Kept) = E;
+      if (Kept != i) Events.Items(Kept) = E;
       ++Kept;
       continue;
     }
     int32_t Offset = ClampToInt(E.Time - BlockStart);
     if (E.Kind == TMidiEvents::kNoteOn) {
       MidiNoteOn(E.Channel, E.Note, E.Velocity, Offset);
-      NoteList->AddNote(E.Channel, E.Note, E.Velocity);
+      Notes.AddNote(E.Channel, E.Note, E.Velocity);
     } else {
       MidiNoteOff(E.Channel, E.Note, E.Velocity, Offset);
     }
   }
-  MidiEvents->Truncate(Kept);
+  Events.Truncate(Kept);
 }
 
 // ---- stored state ------------------------------------------------------------------------------------

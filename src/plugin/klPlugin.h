@@ -1,5 +1,6 @@
 // The plug-in module: every key played becomes a chord from the selected chord slot.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -67,9 +68,13 @@ public:
 private:
   void AddParameters();
   void StoreValue(int Index, float Value);
-  int32_t RowValue(int Row, int Kind) const;  // [audio] rounded value of a row's parameter (Row 0..4)
-  int32_t WithRandom(int32_t Value, int32_t RandomRange, int32_t Cap);  // [audio]
-  double MillisecondsToSamples(int32_t Ms) const;
+  // [audio] Rounded value of a row's parameter (Row 0..4); inline as a chord reads twenty.
+  int32_t RowValue(int Row, int Kind) const { return ParameterValues().Items(FRowIndex[Row][Kind]).IntValue(); }
+  // [audio] Value raised by a draw in 0..RandomRange, capped; no draw when the range is empty.
+  int32_t WithRandom(int32_t Value, int32_t RandomRange, int32_t Cap) {
+    if (RandomRange <= 0) return Value;
+    return std::min(Value + FRandom.UpTo(RandomRange), Cap);
+  }
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta);  // [audio]

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "klCommon.h"
@@ -142,7 +143,7 @@ void TVSTPluginBase::VSTModuleProcess32Replacing(const float* const* Inputs, flo
   (void)Inputs;
   if (!Outputs) return;
   for (int Channel = 0; Channel < NumOutputs; ++Channel)
-    if (Outputs[Channel]) std::fill(Outputs[Channel], Outputs[Channel] + SampleFrames, 0.0f);
+    if (Outputs[Channel]) std::memset(Outputs[Channel], 0, SampleFrames * sizeof(float));
 }
 
 void TVSTPluginBase::VSTModuleEditIdle() {
