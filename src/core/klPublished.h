@@ -8,16 +8,21 @@
 #include <utility>
 #include <vector>
 
-// Counts the reader's passes: odd while [audio] is inside a call that may read published data.
+// Tells the writer which versions the reader can no longer hold. Each publication advances a
+// generation; at the start of every call the reader records the generation it has seen. A version
+// retired at generation G is safe to free once the reader has started a call after seeing G: all
+// of its earlier reads happen before that record. No read-modify-write or fence on the reader's side.
 class TReadEpoch {
 public:
-  void Enter() { FValue.fetch_add(1, std::memory_order_seq_cst); }  // [audio]
-  // [audio] Only the reader writes the counter, so leaving needs no read-modify-write.
-  void Leave() { FValue.store(FValue.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
-  uint64_t Now() const { return FValue.load(std::memory_order_seq_cst); }  // [any]
+  // [audio] At the start of every call that may read published data.
+  void Enter() { FSeen.store(FGeneration.load(std::memory_order_acquire), std::memory_order_release); }
+  void Leave() {}  // [audio]
+  uint64_t Advance() const { return FGeneration.fetch_add(1, std::memory_order_acq_rel) + 1; }  // [any] writer
+  uint64_t Seen() const { return FSeen.load(std::memory_order_acquire); }                  // [any]
 
 private:
-  std::atomic<uint64_t> FValue{0};
+  mutable std::atomic<uint64_t> FGeneration{0};  // advanced by writers holding a const view
+  std::atomic<uint64_t> FSeen{0};
 };
 
 // Brackets one [audio] call.
@@ -47,22 +52,21 @@ public:
   void SetEpoch(const TReadEpoch* Epoch) { FEpoch = Epoch; }
 
   // [any] The current version; valid on [audio] until the end of the current call.
-  const T& Read() const { return *FCurrent.load(std::memory_order_seq_cst); }
+  const T& Read() const { return *FCurrent.load(std::memory_order_acquire); }
 
   // [ui] Makes a new version current and retires the old one.
   void Publish(std::unique_ptr<T> Next) {
-    T* Old = FCurrent.exchange(Next.release(), std::memory_order_seq_cst);
-    FRetired.emplace_back(Old, FEpoch ? FEpoch->Now() : 0);
+    T* Old = FCurrent.exchange(Next.release(), std::memory_order_acq_rel);
+    FRetired.emplace_back(Old, FEpoch ? FEpoch->Advance() : 0);
     Reclaim();
   }
 
   // [ui] Frees retired versions that no reader can still hold.
   void Reclaim() {
-    uint64_t Now = FEpoch ? FEpoch->Now() : 0;
+    uint64_t Seen = FEpoch ? FEpoch->Seen() : 0;
     size_t Kept = 0;
     for (auto& R : FRetired) {
-      bool ReaderWasOutside = (R.second & 1) == 0;
-      if (!FEpoch || ReaderWasOutside || Now > R.second)
+      if (!FEpoch || R.second <= Seen)
         delete R.first;
       else
         FRetired[Kept++] = R;
