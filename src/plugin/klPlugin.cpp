@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 
 #include "klCommon.h"
@@ -31,11 +30,6 @@ const TRowKindRow kRowKinds[TVSTPlugin::rkKindCount] = {
 };
 
 const char* const kTranspose = "Transpose";
-
-inline int32_t ClampToInt(double X) {
-  if (!(X == X)) return 0;
-  return RoundInt(std::clamp(X, static_cast<double>(INT32_MIN) + 1, static_cast<double>(INT32_MAX) - 1));
-}
 
 }  // namespace
 
@@ -160,7 +154,7 @@ void TVSTPlugin::Note1VelocityRandom_ParameterChange(int Index, float& Value) { 
 
 void TVSTPlugin::Transpose_ParameterChange(int Index, float& Value) {
   StoreValue(Index, Value);
-  TransposeValue.store(ClampToInt(Value));
+  TransposeValue.store(RoundInt(Value));
 }
 
 namespace {
@@ -347,7 +341,7 @@ void TVSTPlugin::DispatchDue(double BlockStart, uint32_t Frames) {
       ++Kept;
       continue;
     }
-    int32_t Offset = ClampToInt(E.Time - BlockStart);
+    int32_t Offset = RoundInt(E.Time - BlockStart);
     if (E.Kind == TMidiEvents::kNoteOn) {
       MidiNoteOn(E.Channel, E.Note, E.Velocity, Offset);
       Notes.AddNote(E.Channel, E.Note, E.Velocity);
@@ -410,7 +404,7 @@ void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
   R.ReadListEnd();
 
   R.ReadListBegin();
-  ChordSwitches->SetOctaveSwitch(ClampToInt(R.ReadFloat()));
+  ChordSwitches->SetOctaveSwitch(RoundInt(R.ReadFloat()));
   SetParameterByName(kTranspose, static_cast<float>(R.ReadFloat()));
   R.ReadListEnd();
 

@@ -57,10 +57,9 @@ std::string LowerAscii(std::string S) {
   return S;
 }
 
-std::vector<uint8_t> ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
+void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
   std::vector<uint8_t> Bytes = ReadFileBytes(Path);
   Chunk.LoadFromBytes(Bytes.data(), Bytes.size());
-  return Bytes;
 }
 
 std::filesystem::path Utf8Path(const std::string& S) {
