@@ -2,9 +2,13 @@
 // through its effect record, for blocks of 32, 512 and 4096 frames.
 //
 // The floor is the cost of writing a block's silence, which every block of the plug-in must do;
-// each block kind reports its cost against it (counter x_floor, with the floor measured in the
-// same run as floor_ns). Targets: an idle block within 2x the floor; a block that starts or
-// releases a seven-note chord within 4x the floor at 512 frames.
+// each block kind reports its cost against it (counter x_floor, with the floor as floor_ns).
+// Targets: an idle block within 2x the floor; a block that starts or releases a seven-note chord
+// within 4x the floor at 512 frames.
+//
+// A virtual machine's speed drifts from one moment to the next (neighbours, clock), so a block
+// and its floor are never timed apart: every iteration times a short run of each step the
+// figure needs, one after the other, and the figures come from the sums.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,12 +26,11 @@ using TClock = std::chrono::steady_clock;
 constexpr int kMaxFrames = 4096;
 constexpr int kChannels = 2;
 constexpr uint8_t kKey = 60;
-// Block pairs timed together: one clock read costs about as much as a short block on a virtual
+// Steps timed together: one clock read costs about as much as a short block on a virtual
 // machine, so it has to be spread over many.
-constexpr int kPairsPerTiming = 64;
-// Manual time counts one block of each timed pair, so half a second of it would take far longer.
-constexpr double kManualMinSeconds = 0.5 / kPairsPerTiming;
-constexpr auto kCalibrationTime = std::chrono::milliseconds(20);
+constexpr int kStepsPerTiming = 64;
+// Manual time counts one block per iteration, while an iteration runs a few hundred.
+constexpr double kManualMinSeconds = 0.5 / kStepsPerTiming;
 
 // One incoming event as a host lists it.
 struct TOneEvent {
@@ -114,38 +117,30 @@ double NanosecondsSince(TClock::time_point Start) {
   return std::chrono::duration<double, std::nano>(TClock::now() - Start).count();
 }
 
-// Mean nanoseconds per Step, over long enough a run that the clock reads do not count.
+// Mean nanoseconds per Step over one run of kStepsPerTiming.
 template <class TStep>
-double NanosecondsPer(TStep&& Step) {
-  for (int i = 0; i < kPairsPerTiming; ++i) Step();
-  int64_t Count = 0;
+double TimeRun(TStep&& Step) {
   const TClock::time_point Start = TClock::now();
-  do {
-    for (int i = 0; i < kPairsPerTiming; ++i) Step();
-    Count += kPairsPerTiming;
-  } while (TClock::now() - Start < kCalibrationTime);
-  return NanosecondsSince(Start) / static_cast<double>(Count);
+  for (int i = 0; i < kStepsPerTiming; ++i) Step();
+  return NanosecondsSince(Start) / kStepsPerTiming;
 }
 
-void ReportAgainstFloor(benchmark::State& State, TBench& Bench, int Frames, double BlockNanoseconds) {
-  const double Floor = NanosecondsPer([&] { Bench.Silence(Frames); });
-  State.counters["floor_ns"] = Floor;
-  State.counters["x_floor"] = BlockNanoseconds / Floor;
-}
-
-// Times Pair kPairsPerTiming times per iteration and reports each pair less Known nanoseconds:
-// the cost of the block that Pair adds to what is known.
-template <class TPair>
-double TimePairs(benchmark::State& State, double Known, TPair&& Pair) {
-  double Total = 0;
+// Runs the iterations: Measure times its runs and returns the block's nanoseconds; the floor is
+// timed right after it in the same iteration. Reports the block's mean as manual time and the
+// sums' ratio as x_floor.
+template <class TMeasure>
+void MeasureAgainstFloor(benchmark::State& State, TBench& Bench, int Frames, TMeasure&& Measure) {
+  for (int i = 0; i < 4; ++i) Measure();  // warms the caches and the branch predictors
+  double BlockSum = 0, FloorSum = 0;
   for (auto _ : State) {
-    const TClock::time_point Start = TClock::now();
-    for (int i = 0; i < kPairsPerTiming; ++i) Pair();
-    const double Block = NanosecondsSince(Start) / kPairsPerTiming - Known;
+    const double Block = Measure();
+    FloorSum += TimeRun([&] { Bench.Silence(Frames); });
     State.SetIterationTime(std::max(Block, 0.0) * 1e-9);
-    Total += Block;
+    BlockSum += Block;
   }
-  return Total / static_cast<double>(State.iterations());
+  const double Iterations = static_cast<double>(State.iterations());
+  State.counters["floor_ns"] = FloorSum / Iterations;
+  State.counters["x_floor"] = BlockSum / FloorSum;
 }
 
 // ---- the benchmarks -----------------------------------------------------------------------
@@ -159,35 +154,32 @@ void BM_Silence(benchmark::State& State) {
 void BM_IdleBlock(benchmark::State& State) {
   TBench Bench;
   const int Frames = static_cast<int>(State.range(0));
-  const TClock::time_point Start = TClock::now();
-  for (auto _ : State) Bench.Idle(Frames);
-  const double Block = NanosecondsSince(Start) / static_cast<double>(State.iterations());
-  ReportAgainstFloor(State, Bench, Frames, Block);
+  MeasureAgainstFloor(State, Bench, Frames, [&] { return TimeRun([&] { Bench.Idle(Frames); }); });
 }
 
 // The cost of a stop block, which drops the sounding notes so that a chord can start afresh.
-double StopBlockNanoseconds(TBench& Bench, int Frames) {
-  return NanosecondsPer([&] { Bench.StopThenIdle(Frames); }) - NanosecondsPer([&] { Bench.Idle(Frames); });
+double TimeStopBlock(TBench& Bench, int Frames) {
+  return TimeRun([&] { Bench.StopThenIdle(Frames); }) - TimeRun([&] { Bench.Idle(Frames); });
 }
 
 // A start cannot follow a start (the new key would release the sounding chord), so each follows
-// a stop block, whose cost is measured apart.
+// a stop block, whose cost is timed alongside and taken off.
 void BM_ChordStartBlock(benchmark::State& State) {
   TBench Bench;
   const int Frames = static_cast<int>(State.range(0));
-  const double StopBlock = StopBlockNanoseconds(Bench, Frames);
-  const double Block = TimePairs(State, StopBlock, [&] { Bench.StopThenStart(Frames); });
-  ReportAgainstFloor(State, Bench, Frames, Block);
+  MeasureAgainstFloor(State, Bench, Frames, [&] {
+    return TimeRun([&] { Bench.StopThenStart(Frames); }) - TimeStopBlock(Bench, Frames);
+  });
 }
 
-// Each release follows the start of the chord it releases, whose cost is measured apart.
+// Each release follows the start of the chord it releases, whose cost is timed alongside.
 void BM_ChordReleaseBlock(benchmark::State& State) {
   TBench Bench;
   const int Frames = static_cast<int>(State.range(0));
-  const double StopBlock = StopBlockNanoseconds(Bench, Frames);
-  const double StartBlock = NanosecondsPer([&] { Bench.StopThenStart(Frames); }) - StopBlock;
-  const double Block = TimePairs(State, StartBlock, [&] { Bench.StartThenRelease(Frames); });
-  ReportAgainstFloor(State, Bench, Frames, Block);
+  MeasureAgainstFloor(State, Bench, Frames, [&] {
+    const double Start = TimeRun([&] { Bench.StopThenStart(Frames); }) - TimeStopBlock(Bench, Frames);
+    return TimeRun([&] { Bench.StartThenRelease(Frames); }) - Start;
+  });
 }
 
 void BlockSizes(benchmark::internal::Benchmark* B) { B->Arg(32)->Arg(512)->Arg(4096); }
@@ -195,7 +187,7 @@ void BlockSizes(benchmark::internal::Benchmark* B) { B->Arg(32)->Arg(512)->Arg(4
 }  // namespace
 
 BENCHMARK(BM_Silence)->Apply(BlockSizes);
-BENCHMARK(BM_IdleBlock)->Apply(BlockSizes);
+BENCHMARK(BM_IdleBlock)->Apply(BlockSizes)->UseManualTime()->MinTime(kManualMinSeconds);
 BENCHMARK(BM_ChordStartBlock)->Apply(BlockSizes)->UseManualTime()->MinTime(kManualMinSeconds);
 BENCHMARK(BM_ChordReleaseBlock)->Apply(BlockSizes)->UseManualTime()->MinTime(kManualMinSeconds);
 

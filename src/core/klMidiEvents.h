@@ -5,11 +5,11 @@
 #include <memory>
 
 struct TMidiEvent {
-  int32_t Channel = 0;
-  uint8_t Kind = 1;  // 1 note-on, 0 note-off
-  int32_t Note = 0;
   double Time = 0;   // samples on the plug-in's time line
+  int32_t Channel = 0;
+  int32_t Note = 0;
   int32_t Velocity = 0;
+  int32_t Kind = 1;  // 1 note-on, 0 note-off (a full word: byte stores would alias everything)
 };
 
 class TMidiEvents {
@@ -31,7 +31,16 @@ public:
     Event.Time = Time;
     return Event;
   }
+  // Room for Count more events at the end, written in place and then counted in by Commit:
+  // for a loop that adds many.
+  TMidiEvent* Reserve(int Count) {
+    if (FCount + static_cast<size_t>(Count) > FCapacity) [[unlikely]]
+      Grow(FCount + static_cast<size_t>(Count));
+    return FItems.get() + FCount;
+  }
+  void Commit(int Count) { FCount += static_cast<size_t>(Count); }
   int Count() const { return static_cast<int>(FCount); }
+  TMidiEvent* Data() { return FItems.get(); }
   TMidiEvent& Items(int Index) { return FItems[static_cast<size_t>(Index)]; }
   const TMidiEvent& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
   // Removes one event; later events close the gap in order.

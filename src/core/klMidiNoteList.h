@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 struct TMidiNoteItem {
   int32_t Channel = 0;
@@ -12,23 +12,47 @@ struct TMidiNoteItem {
 
 class TMidiNoteList {
 public:
+  // Capacity is reserved up front so steady-state use never allocates.
   explicit TMidiNoteList(size_t ReservedCapacity = 256);
+  TMidiNoteList(const TMidiNoteList&) = delete;
+  TMidiNoteList& operator=(const TMidiNoteList&) = delete;
+
   // Returns the existing item when the note number is already listed (whatever its channel).
   TMidiNoteItem& AddNote(int32_t Channel, int32_t Note, int32_t Velocity) {
-    int Existing = NoteIndex(Note);
-    if (Existing >= 0) return FItems[static_cast<size_t>(Existing)];
-    return FItems.emplace_back(TMidiNoteItem{Channel, Note, Velocity});
+    // MIDI note numbers are looked up in a bit set; anything else by a search.
+    if (Note >= 0 && Note < 128) {
+      uint64_t& Word = FListed[Note >> 6];
+      const uint64_t Bit = uint64_t{1} << (Note & 63);
+      if (Word & Bit) return FItems[static_cast<size_t>(NoteIndex(Note))];
+      Word |= Bit;
+    } else {
+      int Existing = NoteIndex(Note);
+      if (Existing >= 0) return FItems[static_cast<size_t>(Existing)];
+    }
+    if (FCount == FCapacity) [[unlikely]]
+      Grow(FCount + 1);
+    TMidiNoteItem& Item = FItems[FCount++];
+    Item = TMidiNoteItem{Channel, Note, Velocity};
+    return Item;
   }
   int NoteIndex(int32_t Note) const {
-    for (size_t I = 0; I < FItems.size(); ++I)
+    for (size_t I = 0; I < FCount; ++I)
       if (FItems[I].Note == Note) return static_cast<int>(I);
     return -1;
   }
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count() const { return static_cast<int>(FCount); }
   const TMidiNoteItem& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
-  void Clear() { FItems.clear(); }
-  void Assign(const TMidiNoteList& Other) { FItems = Other.FItems; }
+  void Clear() {
+    FCount = 0;
+    FListed[0] = FListed[1] = 0;
+  }
+  void Assign(const TMidiNoteList& Other);
 
 private:
-  std::vector<TMidiNoteItem> FItems;
+  void Grow(size_t MinCapacity);
+
+  std::unique_ptr<TMidiNoteItem[]> FItems;
+  size_t FCount = 0;
+  size_t FCapacity = 0;
+  uint64_t FListed[2] = {};  // note numbers 0..127 in the list
 };

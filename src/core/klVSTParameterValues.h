@@ -28,8 +28,12 @@ public:
   int32_t Group = 0;
 
   float Value() const { return FValue.load(std::memory_order_relaxed); }
-  void SetValue(float V) { FValue.store(V, std::memory_order_relaxed); }
-  int32_t IntValue() const { return RoundInt(Value()); }  // rounded half away from zero
+  void SetValue(float V) {
+    FValue.store(V, std::memory_order_relaxed);
+    FIntValue.store(RoundInt(V), std::memory_order_relaxed);
+  }
+  // Rounded half away from zero when the value is set, so that the audio thread reads it in one load.
+  int32_t IntValue() const { return FIntValue.load(std::memory_order_relaxed); }
   int Index() const { return FIndex; }
   // Back to the default through the owning module when it differs (or Force).
   void Reset(bool Force);
@@ -38,6 +42,7 @@ private:
   TVSTParameterValues& FOwner;
   int FIndex;
   std::atomic<float> FValue{0};
+  std::atomic<int32_t> FIntValue{0};
 };
 
 class TVSTParameterValues {

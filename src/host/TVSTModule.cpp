@@ -8,16 +8,16 @@
 #include "klCommon.h"
 #include "klVSTEntry.h"
 
-// Brackets one call from the processing thread.
+// Brackets one call from the processing thread. A block's events come before its processing
+// call, which ends the block.
 class TAudioCall {
 public:
-  explicit TAudioCall(TVSTModule& Module) : FModule(Module) {
-    FModule.FCallTimeFilter = -1;
+  TAudioCall(TVSTModule& Module, bool EndsBlock) : FModule(Module), FEndsBlock(EndsBlock) {
     FModule.FInAudioCall = true;
     FModule.AudioCallEnter();
   }
   ~TAudioCall() {
-    FModule.FCallTimeFilter = -1;
+    if (FEndsBlock) FModule.FBlockTimeAsked = false;
     FModule.FInAudioCall = false;
     FModule.AudioCallLeave();
   }
@@ -26,6 +26,7 @@ public:
 
 private:
   TVSTModule& FModule;
+  bool FEndsBlock;
 };
 
 namespace {
@@ -190,12 +191,13 @@ intptr_t TVSTModule::CallHost(int32_t Opcode, int32_t Index, intptr_t Value, voi
 }
 
 const TVstTimeInfo* TVSTModule::GetTimeInfo(int32_t Filter) {
-  // The host's transport does not move within one call: one question per list of events.
-  if (FInAudioCall && Filter == FCallTimeFilter) return FCallTimeInfo;
+  // The host's transport does not move within a block: its events and its processing call
+  // share one question.
+  if (FBlockTimeAsked) return FBlockTimeInfo;
   auto* Info = reinterpret_cast<const TVstTimeInfo*>(CallHost(vst::audioMasterGetTime, 0, Filter));
   if (FInAudioCall) {
-    FCallTimeInfo = Info;
-    FCallTimeFilter = Filter;
+    FBlockTimeInfo = Info;
+    FBlockTimeAsked = true;
   }
   return Info;
 }
@@ -423,7 +425,7 @@ intptr_t TVSTModule::SetChunk(bool Program, const uint8_t* Data, intptr_t Size) 
 
 intptr_t TVSTModule::ProcessEvents(const TVstEvents* Events) {
   if (!Events) return 0;
-  TAudioCall Call(*this);
+  TAudioCall Call(*this, false);
   for (int32_t i = 0; i < Events->numEvents; ++i) {
     const TVstEvent* E = Events->events[i];
     if (E && E->type == vst::kVstMidiType) VSTModuleProcessMidi(*reinterpret_cast<const TVstMidiEvent*>(E));
@@ -460,7 +462,7 @@ void TVSTModule::Process(float** Inputs, float** Outputs, int32_t SampleFrames) 
 }
 
 void TVSTModule::RunBlock(float** Inputs, float** Outputs, int32_t SampleFrames) {
-  TAudioCall Call(*this);
+  TAudioCall Call(*this, true);
   VSTModuleProcess32Replacing(Inputs, Outputs, SampleFrames > 0 ? static_cast<uint32_t>(SampleFrames) : 0);
   HandMidiOutToHost();
 }

@@ -105,7 +105,8 @@ public:
 
   // [any] The host's callback; 0 when there is no host.
   intptr_t CallHost(int32_t Opcode, int32_t Index = 0, intptr_t Value = 0, void* Ptr = nullptr, float Opt = 0);
-  // [audio] audioMasterGetTime; null when the host gives none.
+  // [audio] audioMasterGetTime, asked once per block (its events and its processing call);
+  // null when the host gives none.
   const TVstTimeInfo* GetTimeInfo(int32_t Filter);
   // [ui] The host's product text, asked once; "Unknown" when it gives none.
   const std::string& HostProduct();
@@ -123,14 +124,7 @@ public:
   // Inline: the note forms run once per note sent on [audio].
   void MidiOut(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
     int Slot = FMidiOutCount < kMaxMidiOut ? FMidiOutCount++ : kMaxMidiOut - 1;
-    TVstMidiEvent& E = FMidiOut[Slot];
-    E = TVstMidiEvent{};
-    E.type = vst::kVstMidiType;
-    E.byteSize = kMidiEventByteSize;
-    E.deltaFrames = Offset;
-    E.midiData[0] = Status;
-    E.midiData[1] = Data1;
-    E.midiData[2] = Data2;
+    WriteMidiRecord(FMidiOut[Slot], Status, Data1, Data2, Offset);
   }
   void MidiNoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
     MidiOut(StatusOf(0x90, Channel), DataOf(Note), DataOf(Velocity), Offset);
@@ -138,6 +132,30 @@ public:
   void MidiNoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
     MidiOut(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
   }
+  // [audio] The same for a loop that sends many notes: the count lives in the run (a register)
+  // and goes back to the module when the run ends, so the byte-wide record writes cannot make the
+  // compiler reload it for every note.
+  class TMidiOutRun {
+  public:
+    explicit TMidiOutRun(TVSTModule& Module) : FModule(Module), FCount(Module.FMidiOutCount) {}
+    ~TMidiOutRun() { FModule.FMidiOutCount = FCount; }
+    TMidiOutRun(const TMidiOutRun&) = delete;
+    TMidiOutRun& operator=(const TMidiOutRun&) = delete;
+    void NoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
+      Add(StatusOf(0x90, Channel), DataOf(Note), DataOf(Velocity), Offset);
+    }
+    void NoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
+      Add(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
+    }
+
+  private:
+    void Add(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
+      int Slot = FCount < kMaxMidiOut ? FCount++ : kMaxMidiOut - 1;
+      WriteMidiRecord(FModule.FMidiOut[Slot], Status, Data1, Data2, Offset);
+    }
+    TVSTModule& FModule;
+    int FCount;
+  };
   void MidiCC(int32_t Channel, int32_t Number, int32_t Value, int32_t Offset);
   void MidiPolyAftertouch(int32_t Channel, int32_t Note, int32_t Pressure, int32_t Offset);
   void MidiProgramChange(int32_t Channel, int32_t Program, int32_t Offset);
@@ -163,6 +181,23 @@ private:
   static constexpr int32_t kMidiEventByteSize = 24;
   static uint8_t StatusOf(uint8_t Kind, int32_t Channel) { return static_cast<uint8_t>(Kind | (Channel & 0x0F)); }
   static uint8_t DataOf(int32_t V) { return static_cast<uint8_t>(V & 0x7F); }
+  // Every field is written, so a record needs no clearing first.
+  static void WriteMidiRecord(TVstMidiEvent& E, uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
+    E.type = vst::kVstMidiType;
+    E.byteSize = kMidiEventByteSize;
+    E.deltaFrames = Offset;
+    E.flags = 0;
+    E.noteLength = 0;
+    E.noteOffset = 0;
+    E.midiData[0] = Status;
+    E.midiData[1] = Data1;
+    E.midiData[2] = Data2;
+    E.midiData[3] = 0;
+    E.detune = 0;
+    E.noteOffVelocity = 0;
+    E.reserved1 = 0;
+    E.reserved2 = 0;
+  }
 
   intptr_t ParameterText(int32_t Opcode, int32_t Index, char* Text);
   intptr_t ParameterPropertiesOf(int32_t Index, TVstParameterProperties* Out);
@@ -185,8 +220,8 @@ private:
   IModuleEditor* FEditor = nullptr;
   bool FHostProductAsked = false;
   // The host's time information asked during the current processing call, reused within it.
-  const TVstTimeInfo* FCallTimeInfo = nullptr;
-  int32_t FCallTimeFilter = -1;
+  const TVstTimeInfo* FBlockTimeInfo = nullptr;  // [audio] the host's answer for the current block
+  bool FBlockTimeAsked = false;
   bool FInAudioCall = false;
   friend class TAudioCall;
   std::string FHostProduct;

@@ -129,8 +129,10 @@ void TVSTPlugin::InitParameterValues() {
   ParameterValues().AddValue(kTranspose, 0);
   // The table never changes after this, so each name is looked up once.
   for (int Row = 0; Row < kRowCount; ++Row)
-    for (int Kind = 0; Kind < rkKindCount; ++Kind)
+    for (int Kind = 0; Kind < rkKindCount; ++Kind) {
       FRowIndex[Row][Kind] = ParameterValues().FindByName(RowParameterName(Row + 1, Kind));
+      FRowItem[Row][Kind] = &ParameterValues().Items(FRowIndex[Row][Kind]);
+    }
 }
 
 void TVSTPlugin::ResetToDefaults() {
@@ -227,6 +229,19 @@ void TVSTPlugin::PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double 
   ChordSwitches->SetLastNote(Key);
 }
 
+namespace {
+
+// A note's velocity after its row's scale (-100..100): towards 0 or towards 127.
+[[gnu::always_inline]] inline int32_t ScaledVelocity(int32_t Velocity, int32_t Scale) {
+  if (Scale < 0)
+    Velocity -= RoundInt(Velocity * (std::abs(Scale) / 100.0));
+  else if (Scale > 0)
+    Velocity += RoundInt((127 - Velocity) * (Scale / 100.0));
+  return std::clamp(Velocity, 0, 127);
+}
+
+}  // namespace
+
 void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time) {
   const TklIntList& Offsets = ChordSwitches->Current().Notes();
   int32_t Transpose = TransposeValue.load();
@@ -235,50 +250,83 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
     if (Note >= 0 && Note <= 127) MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Note, Velocity, Time);
     return;
   }
-  TMidiEvents& Events = *MidiEvents;
   const double SamplesPerMs = static_cast<double>(SampleRate()) / 1000.0;
-  // Each row's values are read once per chord, when the key arrives.
-  int32_t Rows[kRowCount][4];
+  // Each row's values are read once per chord, when the key arrives. A row without randomness
+  // gives each of its notes the same time and velocity, so those are worked out once here.
+  struct TRow {
+    int32_t Start, StartRandom, Scale, ScaleRandom;
+    bool Random;
+    double Time;
+    int32_t Velocity;
+  };
+  TRow Rows[kRowCount];
   const int NoteCount = Offsets.Count();
   for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
-    Rows[Row][0] = RowValue(Row, rkStart);
-    Rows[Row][1] = RowValue(Row, rkStartRandom);
-    Rows[Row][2] = RowValue(Row, rkVelocityScale);
-    Rows[Row][3] = RowValue(Row, rkVelocityRandom);
+    TRow& R = Rows[Row];
+    R.Start = RowValue(Row, rkStart);
+    R.StartRandom = RowValue(Row, rkStartRandom);
+    R.Scale = RowValue(Row, rkVelocityScale);
+    R.ScaleRandom = RowValue(Row, rkVelocityRandom);
+    R.Random = R.StartRandom > 0 || R.ScaleRandom > 0;
+    R.Time = Time + R.Start * SamplesPerMs;
+    R.Velocity = ScaledVelocity(Velocity, R.Scale);
   }
+  TMidiEvent* Out = MidiEvents->Reserve(NoteCount);
+  int Added = 0;
   for (int i = 0; i < NoteCount; ++i) {
-    const int32_t* R = Rows[std::min(i, kRowCount - 1)];
-    int32_t Start = WithRandom(R[0], R[1], 1000);
-    int32_t Scale = WithRandom(R[2], R[3], 100);
-    int32_t NoteVelocity = Velocity;
-    if (Scale < 0)
-      NoteVelocity -= RoundInt(NoteVelocity * (std::abs(Scale) / 100.0));
-    else if (Scale > 0)
-      NoteVelocity += RoundInt((127 - NoteVelocity) * (Scale / 100.0));
-    NoteVelocity = std::clamp(NoteVelocity, 0, 127);
+    const TRow& R = Rows[std::min(i, kRowCount - 1)];
+    double NoteTime = R.Time;
+    int32_t NoteVelocity = R.Velocity;
+    if (R.Random) {  // the draws are made in note order, start first
+      NoteTime = Time + WithRandom(R.Start, R.StartRandom, 1000) * SamplesPerMs;
+      NoteVelocity = ScaledVelocity(Velocity, WithRandom(R.Scale, R.ScaleRandom, 100));
+    }
     int32_t Note = Key + Offsets[i] + Transpose;
     if (Note < 0 || Note > 127) continue;  // its random draws are made all the same
-    Events.AddEvent(TMidiEvents::kNoteOn, Channel, Note, NoteVelocity, Time + Start * SamplesPerMs);
+    TMidiEvent& E = Out[Added++];
+    E.Time = NoteTime;
+    E.Channel = Channel;
+    E.Note = Note;
+    E.Velocity = NoteVelocity;
+    E.Kind = TMidiEvents::kNoteOn;
   }
+  MidiEvents->Commit(Added);
 }
 
 void TVSTPlugin::ReleaseChord(double Time, bool Immediate) {
   TMidiEvents& Events = *MidiEvents;
   TMidiNoteList& Notes = *NoteList;
-  const double SamplesPerMs = static_cast<double>(SampleRate()) / 1000.0;
-  int32_t Rows[kRowCount][2] = {};
-  for (int Row = 0; !Immediate && Row < std::min(Notes.Count(), kRowCount); ++Row) {
-    Rows[Row][0] = RowValue(Row, rkEnd);
-    Rows[Row][1] = RowValue(Row, rkEndRandom);
-  }
-  for (int j = 0; j < Notes.Count(); ++j) {
-    const int32_t* R = Rows[std::min(j, kRowCount - 1)];
-    int32_t End = Immediate ? 0 : WithRandom(R[0], R[1], 1000);
-    const TMidiNoteItem& Item = Notes.Items(j);
-    Events.AddEvent(TMidiEvents::kNoteOff, Item.Channel, Item.Note, Item.Velocity, Time + End * SamplesPerMs);
-  }
   ChordSwitches->SetLastNote(-1);
-  Events.DeleteKind(TMidiEvents::kNoteOn);
+  // Pending note-ons go first; the note-offs added below are not touched by it, so the queue
+  // ends up as if they were added before.
+  if (Events.Count() > 0) Events.DeleteKind(TMidiEvents::kNoteOn);
+  const int NoteCount = Notes.Count();
+  if (NoteCount == 0) return;
+  const double SamplesPerMs = static_cast<double>(SampleRate()) / 1000.0;
+  // As for a chord's start: a row without randomness gives all its notes one time.
+  struct TRow {
+    int32_t End, EndRandom;
+    double Time;
+  };
+  TRow Rows[kRowCount];
+  for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
+    TRow& R = Rows[Row];
+    R.End = Immediate ? 0 : RowValue(Row, rkEnd);
+    R.EndRandom = Immediate ? 0 : RowValue(Row, rkEndRandom);
+    R.Time = Time + R.End * SamplesPerMs;
+  }
+  TMidiEvent* Out = Events.Reserve(NoteCount);
+  for (int j = 0; j < NoteCount; ++j) {
+    const TRow& R = Rows[std::min(j, kRowCount - 1)];
+    const TMidiNoteItem& Item = Notes.Items(j);
+    TMidiEvent& E = Out[j];
+    E.Time = R.EndRandom > 0 ? Time + WithRandom(R.End, R.EndRandom, 1000) * SamplesPerMs : R.Time;
+    E.Channel = Item.Channel;
+    E.Note = Item.Note;
+    E.Velocity = Item.Velocity;
+    E.Kind = TMidiEvents::kNoteOff;
+  }
+  Events.Commit(NoteCount);
   Notes.Clear();
 }
 
@@ -333,20 +381,22 @@ void TVSTPlugin::DispatchDue(double BlockStart, uint32_t Frames) {
   const int Count = Events.Count();
   if (Count == 0) return;
   // Due events go out in queue order; the rest close up in order behind them.
+  TMidiEvent* Items = Events.Data();
+  TMidiOutRun Out(*this);
   int Kept = 0;
   for (int i = 0; i < Count; ++i) {
-    const TMidiEvent& E = Events.Items(i);
+    const TMidiEvent E = Items[i];
     if (E.Time > BlockEnd) {
-      if (Kept != i) Events.Items(Kept) = E;
+      if (Kept != i) Items[Kept] = E;
       ++Kept;
       continue;
     }
     int32_t Offset = RoundInt(E.Time - BlockStart);
     if (E.Kind == TMidiEvents::kNoteOn) {
-      MidiNoteOn(E.Channel, E.Note, E.Velocity, Offset);
+      Out.NoteOn(E.Channel, E.Note, E.Velocity, Offset);
       Notes.AddNote(E.Channel, E.Note, E.Velocity);
     } else {
-      MidiNoteOff(E.Channel, E.Note, E.Velocity, Offset);
+      Out.NoteOff(E.Channel, E.Note, E.Velocity, Offset);
     }
   }
   Events.Truncate(Kept);

@@ -69,7 +69,7 @@ private:
   void AddParameters();
   void StoreValue(int Index, float Value);
   // [audio] Rounded value of a row's parameter (Row 0..4); inline as a chord reads twenty.
-  int32_t RowValue(int Row, int Kind) const { return ParameterValues().Items(FRowIndex[Row][Kind]).IntValue(); }
+  int32_t RowValue(int Row, int Kind) const { return FRowItem[Row][Kind]->IntValue(); }
   // [audio] Value raised by a draw in 0..RandomRange, capped; no draw when the range is empty.
   int32_t WithRandom(int32_t Value, int32_t RandomRange, int32_t Cap) {
     if (RandomRange <= 0) return Value;
@@ -83,4 +83,5 @@ private:
 
   TklRandom FRandom;
   int FRowIndex[kRowCount][rkKindCount] = {};  // table index of each row parameter, found by name once
+  const TVSTParameterValue* FRowItem[kRowCount][rkKindCount] = {};  // its entry
 };

@@ -3,7 +3,7 @@
 
 namespace {
 struct TQueued {
-  uint8_t Kind;
+  int32_t Kind;
   int32_t Note, Velocity;
   double Time;
   bool operator==(const TQueued&) const = default;

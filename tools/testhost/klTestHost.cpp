@@ -177,10 +177,11 @@ void TTestHost::ProcessBlock(const std::vector<TVstMidiEvent>& In, int32_t Frame
 
 intptr_t TTestHost::HostCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   (void)Value;
+  // The questions of every block first.
+  if (Opcode == vst::audioMasterGetTime) return TimeInfo();
+  if (Opcode == vst::audioMasterProcessEvents) return ReceiveEvents(static_cast<const TVstEvents*>(Ptr));
   switch (Opcode) {
     case vst::audioMasterAutomate: Automations.emplace_back(Index, Opt); return 1;
-    case vst::audioMasterGetTime: return TimeInfo();
-    case vst::audioMasterProcessEvents: return ReceiveEvents(static_cast<const TVstEvents*>(Ptr));
     case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(Transport.SampleRate);
     case vst::audioMasterGetBlockSize: return FBlockSize;
     case vst::audioMasterGetCurrentProcessLevel: return FInBlock ? kProcessLevelRealtime : kProcessLevelUser;
@@ -197,17 +198,21 @@ intptr_t TTestHost::AnswerProduct(char* Text) {
   return 1;
 }
 
+// As a host does, the record is kept between questions: only what moves is written again, and the
+// beats per sample are worked out when the tempo or the rate changes.
 intptr_t TTestHost::TimeInfo() {
   if (!Transport.ProvidesTimeInfo) return 0;
-  FTimeInfo = TVstTimeInfo{};
+  if (Transport.SampleRate != FTimeInfo.sampleRate || Transport.Tempo != FTimeInfo.tempo) {
+    FTimeInfo.sampleRate = Transport.SampleRate;
+    FTimeInfo.tempo = Transport.Tempo;
+    FBeatsPerSample = Transport.SampleRate > 0 ? Transport.Tempo / 60.0 / Transport.SampleRate : 0;
+  }
   FTimeInfo.samplePos = Transport.SamplePos;
-  FTimeInfo.sampleRate = Transport.SampleRate;
-  FTimeInfo.tempo = Transport.Tempo;
-  FTimeInfo.ppqPos = Transport.SamplePos / Transport.SampleRate * Transport.Tempo / 60.0;
+  FTimeInfo.ppqPos = Transport.SamplePos * FBeatsPerSample;
   FTimeInfo.timeSigNumerator = 4;
   FTimeInfo.timeSigDenominator = 4;
-  FTimeInfo.flags = vst::kVstTempoValid | vst::kVstPpqPosValid;
-  if (Transport.Playing) FTimeInfo.flags |= vst::kVstTransportPlaying;
+  FTimeInfo.flags = vst::kVstTempoValid | vst::kVstPpqPosValid |
+                    (Transport.Playing ? vst::kVstTransportPlaying : 0);
   return reinterpret_cast<intptr_t>(&FTimeInfo);
 }
 

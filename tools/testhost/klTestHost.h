@@ -88,6 +88,7 @@ private:
   std::unique_ptr<TPluginLibrary> FLibrary;  // declared first: unloaded after effClose
   TVstEffect* FEffect = nullptr;
   TVstTimeInfo FTimeInfo{};
+  double FBeatsPerSample = 0;
   int32_t FBlockSize = 1024;
   bool FInBlock = false;
 };
