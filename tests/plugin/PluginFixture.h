@@ -20,6 +20,7 @@
 struct TScriptedHost {
   TVstTimeInfo Time{};
   bool ProvidesTime = true;
+  int TimeQuestions = 0;
   std::string Product = "Test Host";
   std::vector<std::pair<int32_t, float>> Automations;
   struct TOut {
@@ -38,7 +39,9 @@ struct TScriptedHost {
     switch (Opcode) {
       case vst::audioMasterVersion: return 2400;
       case vst::audioMasterAutomate: H->Automations.push_back({Index, Opt}); return 1;
-      case vst::audioMasterGetTime: return H->ProvidesTime ? reinterpret_cast<intptr_t>(&H->Time) : 0;
+      case vst::audioMasterGetTime:
+        ++H->TimeQuestions;
+        return H->ProvidesTime ? reinterpret_cast<intptr_t>(&H->Time) : 0;
       case vst::audioMasterGetProductString:
         std::strncpy(static_cast<char*>(Ptr), H->Product.c_str(), 63);
         return H->Product.empty() ? 0 : 1;

@@ -37,6 +37,39 @@ TEST_F(SchedulerFixture, DueEventsGoOutAtRoundedOffsetsAndTheRestWait) {
   EXPECT_EQ(Host.ProcessEventsCalls, 1);
 }
 
+// A block's events and its processing call share one answer; the next block asks afresh.
+TEST_F(SchedulerFixture, TheHostIsAskedTheTimeOncePerBlock) {
+  auto Send = [&](uint8_t Status, int32_t Delta) {
+    TVstMidiEvent E{};
+    E.type = vst::kVstMidiType;
+    E.byteSize = 24;
+    E.deltaFrames = Delta;
+    E.midiData[0] = Status;
+    E.midiData[1] = 60;
+    E.midiData[2] = 100;
+    struct {
+      int32_t numEvents;
+      intptr_t reserved;
+      TVstEvent* events[1];
+    } List{1, 0, {reinterpret_cast<TVstEvent*>(&E)}};
+    Plugin->Dispatch(vst::effProcessEvents, 0, 0, &List, 0);
+  };
+  Play(1000);
+  Block(16);
+  Host.TimeQuestions = 0;
+  Play(2000);
+  Send(0x90, 10);
+  Block(512);
+  EXPECT_EQ(Host.TimeQuestions, 1);
+  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 10}, {0x90, 64, 10}, {0x90, 67, 10}}));
+  Host.Sent.clear();
+  Play(2512);
+  Send(0x80, 5);
+  Block(512);
+  EXPECT_EQ(Host.TimeQuestions, 2);
+  EXPECT_EQ(Sent(), (TSent{{0x80, 60, 5}, {0x80, 64, 5}, {0x80, 67, 5}}));
+}
+
 TEST_F(SchedulerFixture, OutputIsSilenceAndNothingIsSentWhenNothingIsDue) {
   Play(0);
   std::vector<float> L(64, 1.0f), R(64, 1.0f);
