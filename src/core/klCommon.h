@@ -14,7 +14,8 @@ public:
 // Round half away from zero: 2.5 -> 3, -2.5 -> -3, -2.4 -> -2. Out-of-range values saturate and
 // NaN gives 0 instead of overflowing the conversion. Inline: the audio thread rounds per note.
 inline int32_t RoundInt(double X) {
-  if (X > -2147483648.5 && X < 2147483647.5) return static_cast<int32_t>(X >= 0 ? X + 0.5 : X - 0.5);
+  if (X > -2147483648.5 && X < 2147483647.5) [[likely]]
+    return static_cast<int32_t>(X >= 0 ? X + 0.5 : X - 0.5);
   if (X != X) return 0;
   return X > 0 ? 2147483647 : -2147483647 - 1;
 }

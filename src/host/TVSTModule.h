@@ -3,7 +3,10 @@
 // and the host's time information.
 #pragma once
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -181,24 +184,21 @@ private:
   static constexpr int32_t kMidiEventByteSize = 24;
   static uint8_t StatusOf(uint8_t Kind, int32_t Channel) { return static_cast<uint8_t>(Kind | (Channel & 0x0F)); }
   static uint8_t DataOf(int32_t V) { return static_cast<uint8_t>(V & 0x7F); }
-  // Every field is written, so a record needs no clearing first.
+  // Every field is written, so a record needs no clearing first: four words, in the record's
+  // little-endian layout (type, byteSize | deltaFrames, flags | noteLength, noteOffset |
+  // midiData, detune, noteOffVelocity, reserved).
   static void WriteMidiRecord(TVstMidiEvent& E, uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
-    E.type = vst::kVstMidiType;
-    E.byteSize = kMidiEventByteSize;
-    E.deltaFrames = Offset;
-    E.flags = 0;
-    E.noteLength = 0;
-    E.noteOffset = 0;
-    E.midiData[0] = Status;
-    E.midiData[1] = Data1;
-    E.midiData[2] = Data2;
-    E.midiData[3] = 0;
-    E.detune = 0;
-    E.noteOffVelocity = 0;
-    E.reserved1 = 0;
-    E.reserved2 = 0;
+    static_assert(sizeof(TVstMidiEvent) == 32 && offsetof(TVstMidiEvent, midiData) == 24);
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t Words[4] = {
+        uint64_t{static_cast<uint32_t>(vst::kVstMidiType)} | uint64_t{kMidiEventByteSize} << 32,
+        uint64_t{static_cast<uint32_t>(Offset)},
+        0,
+        uint64_t{Status} | uint64_t{Data1} << 8 | uint64_t{Data2} << 16,
+    };
+    auto* Bytes = reinterpret_cast<unsigned char*>(&E);
+    for (int i = 0; i < 4; ++i) std::memcpy(Bytes + 8 * i, &Words[i], 8);
   }
-
   intptr_t ParameterText(int32_t Opcode, int32_t Index, char* Text);
   intptr_t ParameterPropertiesOf(int32_t Index, TVstParameterProperties* Out);
   intptr_t ProgramName(int32_t Opcode, int32_t Index, char* Text);

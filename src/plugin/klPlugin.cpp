@@ -375,31 +375,30 @@ void TVSTPlugin::SendAtStop() {
 }
 
 void TVSTPlugin::DispatchDue(double BlockStart, uint32_t Frames) {
-  double BlockEnd = BlockStart + Frames;
   TMidiEvents& Events = *MidiEvents;
-  TMidiNoteList& Notes = *NoteList;
   const int Count = Events.Count();
   if (Count == 0) return;
-  // Due events go out in queue order; the rest close up in order behind them.
-  TMidiEvent* Items = Events.Data();
+  const double BlockEnd = BlockStart + Frames;
+  TMidiNoteList& Notes = *NoteList;
   TMidiOutRun Out(*this);
-  int Kept = 0;
-  for (int i = 0; i < Count; ++i) {
-    const TMidiEvent E = Items[i];
-    if (E.Time > BlockEnd) {
-      if (Kept != i) Items[Kept] = E;
+  // Due events go out in queue order; the rest close up in order behind them.
+  TMidiEvent* const Items = Events.Data();
+  TMidiEvent* Kept = Items;
+  for (TMidiEvent *E = Items, *End = Items + Count; E != End; ++E) {
+    if (E->Time > BlockEnd) {
+      if (Kept != E) *Kept = *E;
       ++Kept;
       continue;
     }
-    int32_t Offset = RoundInt(E.Time - BlockStart);
-    if (E.Kind == TMidiEvents::kNoteOn) {
-      Out.NoteOn(E.Channel, E.Note, E.Velocity, Offset);
-      Notes.AddNote(E.Channel, E.Note, E.Velocity);
+    const int32_t Offset = RoundInt(E->Time - BlockStart);
+    if (E->Kind == TMidiEvents::kNoteOn) {
+      Out.NoteOn(E->Channel, E->Note, E->Velocity, Offset);
+      Notes.AddNote(E->Channel, E->Note, E->Velocity);
     } else {
-      Out.NoteOff(E.Channel, E.Note, E.Velocity, Offset);
+      Out.NoteOff(E->Channel, E->Note, E->Velocity, Offset);
     }
   }
-  Events.Truncate(Kept);
+  Events.Truncate(static_cast<int>(Kept - Items));
 }
 
 // ---- stored state ------------------------------------------------------------------------------------

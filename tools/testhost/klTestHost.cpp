@@ -218,12 +218,17 @@ intptr_t TTestHost::TimeInfo() {
 
 intptr_t TTestHost::ReceiveEvents(const TVstEvents* Events) {
   ++ProcessEventsCalls;
-  if (!Events) return 0;
+  if (!Events || Events->numEvents <= 0) return Events ? 1 : 0;
+  // Room for the whole list first, as a host copies a plug-in's events out in one go.
+  const std::size_t First = Received.size();
+  Received.resize(First + static_cast<std::size_t>(Events->numEvents));
+  TReceived* Out = Received.data() + First;
   for (int32_t i = 0; i < Events->numEvents; ++i) {
     const TVstEvent* E = Events->events[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const TVstMidiEvent* M = reinterpret_cast<const TVstMidiEvent*>(E);
-    Received.push_back({BlockIndex, M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]});
+    *Out++ = TReceived{BlockIndex, M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
   }
+  Received.resize(static_cast<std::size_t>(Out - Received.data()));
   return 1;
 }
