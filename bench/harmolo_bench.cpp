@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "klSlotState.h"
@@ -53,13 +54,13 @@ void WriteSilence(float* const* Outputs, int Frames) {
 // and everything the host needs per block made up front.
 class TBench {
 public:
-  TBench() : FHost(HarmoloLibraryPath()), FBuffers(kChannels, std::vector<float>(kMaxFrames)) {
+  TBench() : FHost(HarmoloLibraryPath()), FBuffers(std::make_unique<TBuffers>()) {
     FHost.SetSampleRate(44100);
     FHost.SetBlockSize(kMaxFrames);
     FHost.Resume();
     FHost.SetChunk(StateWithSlots({{0, 4, 7, 11, 14, 17, 21}}, {}), true);
     FHost.Transport.Playing = true;
-    for (int Channel = 0; Channel < kChannels; ++Channel) FOutputs[Channel] = FBuffers[Channel].data();
+    for (int Channel = 0; Channel < kChannels; ++Channel) FOutputs[Channel] = FBuffers->Channel[Channel];
     FNoteOn = TTestHost::Midi(0x90, kKey, 100, 0);
     FNoteOff = TTestHost::Midi(0x80, kKey, 0, 0);
   }
@@ -107,7 +108,12 @@ private:
   }
 
   TTestHost FHost;
-  std::vector<std::vector<float>> FBuffers;
+  // Cache-line aligned, as hosts allocate audio buffers: the cost of writing silence depends on
+  // the alignment, so a run must not leave it to the heap.
+  struct TBuffers {
+    alignas(64) float Channel[kChannels][kMaxFrames] = {};
+  };
+  std::unique_ptr<TBuffers> FBuffers;
   float* FOutputs[kChannels] = {};
   TVstMidiEvent FNoteOn{}, FNoteOff{};
   TOneEvent FList;
