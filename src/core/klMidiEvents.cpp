@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "klGrowStorage.h"
+
 TMidiEvents::TMidiEvents(size_t ReservedCapacity) { Grow(ReservedCapacity); }
 
 void TMidiEvents::Delete(int Index) {
@@ -33,12 +35,4 @@ void TMidiEvents::Assign(const TMidiEvents& Other) {
   FCount = Other.FCount;
 }
 
-void TMidiEvents::Grow(size_t MinCapacity) {
-  if (MinCapacity <= FCapacity && FItems) return;
-  // Doubling keeps a queue that outgrows its reserve from copying on every add.
-  size_t NewCapacity = std::max({MinCapacity, FCapacity * 2, size_t{1}});
-  auto Items = std::make_unique<TMidiEvent[]>(NewCapacity);
-  std::copy(FItems.get(), FItems.get() + FCount, Items.get());
-  FItems = std::move(Items);
-  FCapacity = NewCapacity;
-}
+void TMidiEvents::Grow(size_t MinCapacity) { GrowStorage(FItems, FCount, FCapacity, MinCapacity); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "klGrowStorage.h"
+
 TMidiNoteList::TMidiNoteList(size_t ReservedCapacity) { Grow(ReservedCapacity); }
 
 void TMidiNoteList::Assign(const TMidiNoteList& Other) {
@@ -13,12 +15,4 @@ void TMidiNoteList::Assign(const TMidiNoteList& Other) {
   FListed[1] = Other.FListed[1];
 }
 
-void TMidiNoteList::Grow(size_t MinCapacity) {
-  if (MinCapacity <= FCapacity && FItems) return;
-  // Doubling keeps a list that outgrows its reserve from copying on every add.
-  size_t NewCapacity = std::max({MinCapacity, FCapacity * 2, size_t{1}});
-  auto Items = std::make_unique<TMidiNoteItem[]>(NewCapacity);
-  std::copy(FItems.get(), FItems.get() + FCount, Items.get());
-  FItems = std::move(Items);
-  FCapacity = NewCapacity;
-}
+void TMidiNoteList::Grow(size_t MinCapacity) { GrowStorage(FItems, FCount, FCapacity, MinCapacity); }

@@ -126,8 +126,7 @@ public:
   // [audio] Appends to the block's MIDI output; a full buffer overwrites its last record.
   // Inline: the note forms run once per note sent on [audio].
   void MidiOut(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
-    int Slot = FMidiOutCount < kMaxMidiOut ? FMidiOutCount++ : kMaxMidiOut - 1;
-    WriteMidiRecord(FMidiOut[Slot], Status, Data1, Data2, Offset);
+    TMidiOutRun(*this).Add(Status, Data1, Data2, Offset);
   }
   void MidiNoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
     MidiOut(StatusOf(0x90, Channel), DataOf(Note), DataOf(Velocity), Offset);
@@ -150,12 +149,12 @@ public:
     void NoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
       Add(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
     }
-
-  private:
     void Add(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
       int Slot = FCount < kMaxMidiOut ? FCount++ : kMaxMidiOut - 1;
       WriteMidiRecord(FModule.FMidiOut[Slot], Status, Data1, Data2, Offset);
     }
+
+  private:
     TVSTModule& FModule;
     int FCount;
   };

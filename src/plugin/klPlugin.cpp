@@ -129,10 +129,8 @@ void TVSTPlugin::InitParameterValues() {
   ParameterValues().AddValue(kTranspose, 0);
   // The table never changes after this, so each name is looked up once.
   for (int Row = 0; Row < kRowCount; ++Row)
-    for (int Kind = 0; Kind < rkKindCount; ++Kind) {
-      FRowIndex[Row][Kind] = ParameterValues().FindByName(RowParameterName(Row + 1, Kind));
-      FRowItem[Row][Kind] = &ParameterValues().Items(FRowIndex[Row][Kind]);
-    }
+    for (int Kind = 0; Kind < rkKindCount; ++Kind)
+      FRowItem[Row][Kind] = &ParameterValues().Items(RowParameterName(Row + 1, Kind));
 }
 
 void TVSTPlugin::ResetToDefaults() {
@@ -407,7 +405,7 @@ void TVSTPlugin::WritePluginData(TStateWriter& W) {
   W.WriteListBegin();
   for (int Row = 0; Row < kRowCount; ++Row) {
     W.WriteListBegin();
-    for (int Kind = 0; Kind < rkKindCount; ++Kind) W.WriteFloat(ParameterValues().Items(FRowIndex[Row][Kind]).Value());
+    for (int Kind = 0; Kind < rkKindCount; ++Kind) W.WriteFloat(FRowItem[Row][Kind]->Value());
     W.WriteListEnd();
   }
   W.WriteListEnd();

@@ -82,6 +82,6 @@ private:
   void DispatchDue(double BlockStart, uint32_t Frames);  // [audio]
 
   TklRandom FRandom;
-  int FRowIndex[kRowCount][rkKindCount] = {};  // table index of each row parameter, found by name once
-  const TVSTParameterValue* FRowItem[kRowCount][rkKindCount] = {};  // its entry
+  // Each row parameter's entry, found by name once.
+  const TVSTParameterValue* FRowItem[kRowCount][rkKindCount] = {};
 };

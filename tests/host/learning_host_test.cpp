@@ -2,53 +2,16 @@
 // the host hears of every change as automation.
 #include <gtest/gtest.h>
 
-#include "klMemoryStreamChunk.h"
-#include "klStateStream.h"
+#include "klSlotState.h"
 #include "klTestHost.h"
 
 namespace {
 
-// A default state with two bindings: "Note1 End" and "Transpose" on CC 11.
-std::vector<uint8_t> StateWithBindings() {
-  TMemoryStreamChunk C;
-  TStateWriter W(C.Body);
-  W.WriteSignature();
-  W.WriteListBegin();
-  for (const char* Text : {"1.15", "", "", ""}) W.WriteString(Text);
-  W.WriteListEnd();
-  W.WriteListBegin();
-  W.WriteListBegin();
-  for (int Row = 0; Row < 5; ++Row) {
-    W.WriteListBegin();
-    for (int k = 0; k < 6; ++k) W.WriteFloat(0);
-    W.WriteListEnd();
-  }
-  W.WriteListEnd();
-  W.WriteListBegin();
-  W.WriteFloat(7);
-  W.WriteFloat(0);
-  W.WriteListEnd();
-  W.WriteListBegin();
-  W.WriteInteger(0);
-  W.WriteListEnd();
-  W.WriteListBegin();
-  W.WriteListEnd();  // no slots stored: they keep their defaults
-  W.WriteListEnd();
-  W.WriteListBegin();
-  for (const char* Name : {"Note1 End", "Transpose"}) {
-    W.WriteListBegin();
-    W.WriteString(Name);
-    W.WriteInteger(11);
-    W.WriteListEnd();
-  }
-  W.WriteListEnd();
-  return C.SaveToBytes();
-}
-
 TEST(LearningHostTest, BoundControllersMoveParametersAndAreReportedAsAutomation) {
   TTestHost Host{HarmoloLibraryPath()};
   Host.Resume();
-  Host.SetChunk(StateWithBindings(), true);
+  // Default slots, with "Note1 End" and "Transpose" bound to CC 11.
+  Host.SetChunk(StateWithBindings({{"Note1 End", 11}, {"Transpose", 11}}), true);
   Host.Automations.clear();
   Host.Transport.Playing = true;
   Host.ProcessBlock({TTestHost::Midi(0xB3, 11, 127, 0)}, 256);

@@ -31,7 +31,7 @@ protected:
   static TBytes BodyOf(const TBytes& Container) { return TBytes(Container.begin() + 8, Container.end()); }
 
   // A body in the current layout, built value by value; Rows note rows, Slots slots.
-  struct TBodySpec {
+  struct TBodyFields {
     std::string Version = "1.15";
     std::string Preset = "";
     int Rows = 5;
@@ -44,7 +44,7 @@ protected:
     std::vector<std::pair<std::string, int32_t>> Bindings = {};
     bool WithControllers = true;
   };
-  static TBytes Body(const TBodySpec& S) {
+  static TBytes Body(const TBodyFields& S) {
     TBytes B;
     TStateWriter W(B);
     W.WriteSignature();

@@ -40,7 +40,8 @@ void WriteSlot(TStateWriter& W, const TSlotOffsets& Offsets) {
   W.WriteListEnd();
 }
 
-void WritePluginData(TStateWriter& W, const std::vector<TSlotOffsets>& Slots) {
+// Slots null: no slots are stored, so the instance keeps its default ones.
+void WritePluginData(TStateWriter& W, const std::vector<TSlotOffsets>* Slots) {
   W.WriteListBegin();
   WriteRows(W);
   W.WriteListBegin();
@@ -51,7 +52,8 @@ void WritePluginData(TStateWriter& W, const std::vector<TSlotOffsets>& Slots) {
   W.WriteInteger(0);  // selected slot
   W.WriteListEnd();
   W.WriteListBegin();
-  for (int i = 0; i < kSlotCount; ++i) WriteSlot(W, i < static_cast<int>(Slots.size()) ? Slots[i] : TSlotOffsets());
+  for (int i = 0; Slots && i < kSlotCount; ++i)
+    WriteSlot(W, i < static_cast<int>(Slots->size()) ? (*Slots)[i] : TSlotOffsets());
   W.WriteListEnd();
   W.WriteListEnd();
 }
@@ -67,9 +69,7 @@ void WriteBindings(TStateWriter& W, const std::vector<TBinding>& Bindings) {
   W.WriteListEnd();
 }
 
-}  // namespace
-
-std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings) {
+std::vector<uint8_t> StateOf(const std::vector<TSlotOffsets>* Slots, const std::vector<TBinding>& Bindings) {
   TMemoryStreamChunk Chunk;
   TStateWriter W(Chunk.Body);
   W.WriteSignature();
@@ -78,3 +78,11 @@ std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, cons
   WriteBindings(W, Bindings);
   return Chunk.SaveToBytes();
 }
+
+}  // namespace
+
+std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings) {
+  return StateOf(&Slots, Bindings);
+}
+
+std::vector<uint8_t> StateWithBindings(const std::vector<TBinding>& Bindings) { return StateOf(nullptr, Bindings); }

@@ -12,3 +12,5 @@ using TBinding = std::pair<std::string, int32_t>;  // parameter name, controller
 
 // Slots beyond the twelfth are ignored; missing ones are left empty.
 std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings);
+// The same with no slots stored: the instance keeps its default slots.
+std::vector<uint8_t> StateWithBindings(const std::vector<TBinding>& Bindings);
