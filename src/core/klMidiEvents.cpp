@@ -19,7 +19,7 @@ void TMidiEvents::DeleteKind(uint8_t Kind) {
   FCount = static_cast<size_t>(End - FItems.get());
 }
 
-void TMidiEvents::Truncate(int NewCount) {
+void TMidiEvents::Extend(int NewCount) {
   size_t N = static_cast<size_t>(std::max(NewCount, 0));
   if (N > FCount) {
     Grow(N);

@@ -48,13 +48,20 @@ public:
   // Removes every event of Kind in one pass; the rest keep their order.
   void DeleteKind(uint8_t Kind);
   void Clear() { FCount = 0; }
-  // Drops every event from NewCount on; never allocates when shrinking.
-  void Truncate(int NewCount);
+  // Drops every event from NewCount on; never allocates when shrinking. A count past the end
+  // adds cleared events.
+  void Truncate(int NewCount) {
+    if (static_cast<size_t>(NewCount) <= FCount) [[likely]]
+      FCount = static_cast<size_t>(NewCount);
+    else
+      Extend(NewCount);
+  }
   void Assign(const TMidiEvents& Other);
   size_t Capacity() const { return FCapacity; }
 
 private:
   void Grow(size_t MinCapacity);
+  void Extend(int NewCount);
 
   std::unique_ptr<TMidiEvent[]> FItems;
   size_t FCount = 0;

@@ -28,10 +28,7 @@ public:
   int32_t Group = 0;
 
   float Value() const { return FValue.load(std::memory_order_relaxed); }
-  void SetValue(float V) {
-    FValue.store(V, std::memory_order_relaxed);
-    FIntValue.store(RoundInt(V), std::memory_order_relaxed);
-  }
+  inline void SetValue(float V);
   // Rounded half away from zero when the value is set, so that the audio thread reads it in one load.
   int32_t IntValue() const { return FIntValue.load(std::memory_order_relaxed); }
   int Index() const { return FIndex; }
@@ -67,7 +64,21 @@ public:
   void ResetAll();  // Reset(true) on every entry, in index order
   IParameterOwner* Module() const { return FModule; }
 
+  // Counts the values set so far, so that a reader can tell whether what it worked out from them
+  // still holds: values read after seeing a count are at least as new as that count.
+  uint32_t Changes() const { return FChanges.load(std::memory_order_acquire); }
+
 private:
+  friend class TVSTParameterValue;
+  void CountChange() { FChanges.fetch_add(1, std::memory_order_release); }
+
   IParameterOwner* FModule;
+  std::atomic<uint32_t> FChanges{0};
   std::vector<std::unique_ptr<TVSTParameterValue>> FItems;
 };
+
+void TVSTParameterValue::SetValue(float V) {
+  FValue.store(V, std::memory_order_relaxed);
+  FIntValue.store(RoundInt(V), std::memory_order_relaxed);
+  FOwner.CountChange();
+}

@@ -153,7 +153,16 @@ public:
       int Slot = FCount < kMaxMidiOut ? FCount++ : kMaxMidiOut - 1;
       WriteMidiRecord(FModule.FMidiOut[Slot], Status, Data1, Data2, Offset);
     }
-
+    // A channel message of Kind (0x80, 0x90, ...). Without FullCheck the caller has made sure of
+    // the room, so the record goes straight to the next slot.
+    template <bool FullCheck>
+    void Add(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Offset) {
+      if constexpr (FullCheck) {
+        Add(StatusOf(Kind, Channel), DataOf(Data1), DataOf(Data2), Offset);
+      } else {
+        WriteMidiRecord(FModule.FMidiOut[FCount++], StatusOf(Kind, Channel), DataOf(Data1), DataOf(Data2), Offset);
+      }
+    }
   private:
     TVSTModule& FModule;
     int FCount;

@@ -240,53 +240,81 @@ namespace {
 
 }  // namespace
 
+namespace {
+// Rows 0..Count-1 (at most all five), as bits.
+constexpr uint32_t RowMask(int Count) { return (1u << std::min(Count, TVSTPlugin::kRowCount)) - 1; }
+}  // namespace
+
+const TVSTPlugin::TRowPlan& TVSTPlugin::RowPlan() {
+  const uint32_t Changes = ParameterValues().Changes();
+  const float Rate = SampleRate();
+  TRowPlan& P = FRowPlan;
+  if (P.Built && P.Changes == Changes && P.Rate == Rate) [[likely]]
+    return P;
+  const double SamplesPerMs = static_cast<double>(Rate) / 1000.0;
+  P.Random = 0;
+  for (int Row = 0; Row < kRowCount; ++Row) {
+    for (int Kind = 0; Kind < rkKindCount; ++Kind) P.Values[Row][Kind] = RowValue(Row, Kind);
+    const int32_t* V = P.Values[Row];
+    P.StartSamples[Row] = V[rkStart] * SamplesPerMs;
+    P.EndSamples[Row] = V[rkEnd] * SamplesPerMs;
+    if (V[rkStartRandom] > 0 || V[rkVelocityRandom] > 0) P.Random |= 1u << Row;
+  }
+  P.Changes = Changes;
+  P.Rate = Rate;
+  P.Built = true;
+  return P;
+}
+
 void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time) {
   const TklIntList& Offsets = ChordSwitches->Current().Notes();
-  int32_t Transpose = TransposeValue.load();
-  if (Offsets.Count() == 0) {
-    int32_t Note = Key + Transpose;
-    if (Note >= 0 && Note <= 127) MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Note, Velocity, Time);
+  const int32_t Base = Key + TransposeValue.load();
+  const int NoteCount = Offsets.Count();
+  if (NoteCount == 0) {
+    if (Base >= 0 && Base <= 127) MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Base, Velocity, Time);
     return;
   }
-  const double SamplesPerMs = static_cast<double>(SampleRate()) / 1000.0;
-  // Each row's values are read once per chord, when the key arrives. A row without randomness
-  // gives each of its notes the same time and velocity, so those are worked out once here.
-  struct TRow {
-    int32_t Start, StartRandom, Scale, ScaleRandom;
-    bool Random;
-    double Time;
-    int32_t Velocity;
-  };
-  TRow Rows[kRowCount];
-  const int NoteCount = Offsets.Count();
-  for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
-    TRow& R = Rows[Row];
-    R.Start = RowValue(Row, rkStart);
-    R.StartRandom = RowValue(Row, rkStartRandom);
-    R.Scale = RowValue(Row, rkVelocityScale);
-    R.ScaleRandom = RowValue(Row, rkVelocityRandom);
-    R.Random = R.StartRandom > 0 || R.ScaleRandom > 0;
-    R.Time = Time + R.Start * SamplesPerMs;
-    R.Velocity = ScaledVelocity(Velocity, R.Scale);
+  const TRowPlan& Plan = RowPlan();
+  if (Plan.Random & RowMask(NoteCount)) [[unlikely]] {
+    QueueRandomChord(Plan, Offsets, Base, Channel, Velocity, Time);
+    return;
   }
+  // Without randomness each row gives all its notes one time and one velocity.
+  double RowTime[kRowCount];
+  int32_t RowVelocity[kRowCount];
+  for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
+    RowTime[Row] = Time + Plan.StartSamples[Row];
+    RowVelocity[Row] = ScaledVelocity(Velocity, Plan.Values[Row][rkVelocityScale]);
+  }
+  // Every note is written in the room reserved for the chord; one out of range is written over.
+  const int32_t* Offset = Offsets.Items().data();
+  TMidiEvent* const First = MidiEvents->Reserve(NoteCount);
+  TMidiEvent* Next = First;
+  for (int i = 0; i < NoteCount; ++i) {
+    const int Row = std::min(i, kRowCount - 1);
+    const int32_t Note = Base + Offset[i];
+    *Next = TMidiEvent{RowTime[Row], Channel, Note, RowVelocity[Row], TMidiEvents::kNoteOn};
+    Next += static_cast<uint32_t>(Note) <= 127;
+  }
+  MidiEvents->Commit(static_cast<int>(Next - First));
+}
+
+// Kept apart so that the common chord, without randomness, runs a lean loop of its own. The
+// draws are made in note order, start first.
+void TVSTPlugin::QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int32_t Base, int32_t Channel,
+                                  int32_t Velocity, double Time) {
+  const int NoteCount = Offsets.Count();
+  const double SamplesPerMs = static_cast<double>(Plan.Rate) / 1000.0;
   TMidiEvent* Out = MidiEvents->Reserve(NoteCount);
   int Added = 0;
   for (int i = 0; i < NoteCount; ++i) {
-    const TRow& R = Rows[std::min(i, kRowCount - 1)];
-    double NoteTime = R.Time;
-    int32_t NoteVelocity = R.Velocity;
-    if (R.Random) {  // the draws are made in note order, start first
-      NoteTime = Time + WithRandom(R.Start, R.StartRandom, 1000) * SamplesPerMs;
-      NoteVelocity = ScaledVelocity(Velocity, WithRandom(R.Scale, R.ScaleRandom, 100));
-    }
-    int32_t Note = Key + Offsets[i] + Transpose;
+    const int32_t* V = Plan.Values[std::min(i, kRowCount - 1)];
+    const double NoteTime = Time + WithRandom(V[rkStart], V[rkStartRandom], 1000) * SamplesPerMs;
+    const int32_t NoteVelocity =
+        ScaledVelocity(Velocity, WithRandom(V[rkVelocityScale], V[rkVelocityRandom], 100));
+    const int32_t Note = Base + Offsets[i];
     if (Note < 0 || Note > 127) continue;  // its random draws are made all the same
-    TMidiEvent& E = Out[Added++];
-    E.Time = NoteTime;
-    E.Channel = Channel;
-    E.Note = Note;
-    E.Velocity = NoteVelocity;
-    E.Kind = TMidiEvents::kNoteOn;
+    Out[Added++] = TMidiEvent{NoteTime, Channel, Note, NoteVelocity, TMidiEvents::kNoteOn};
   }
   MidiEvents->Commit(Added);
 }
@@ -300,29 +328,21 @@ void TVSTPlugin::ReleaseChord(double Time, bool Immediate) {
   if (Events.Count() > 0) Events.DeleteKind(TMidiEvents::kNoteOn);
   const int NoteCount = Notes.Count();
   if (NoteCount == 0) return;
-  const double SamplesPerMs = static_cast<double>(SampleRate()) / 1000.0;
-  // As for a chord's start: a row without randomness gives all its notes one time.
-  struct TRow {
-    int32_t End, EndRandom;
-    double Time;
-  };
-  TRow Rows[kRowCount];
-  for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
-    TRow& R = Rows[Row];
-    R.End = Immediate ? 0 : RowValue(Row, rkEnd);
-    R.EndRandom = Immediate ? 0 : RowValue(Row, rkEndRandom);
-    R.Time = Time + R.End * SamplesPerMs;
-  }
   TMidiEvent* Out = Events.Reserve(NoteCount);
   for (int j = 0; j < NoteCount; ++j) {
-    const TRow& R = Rows[std::min(j, kRowCount - 1)];
     const TMidiNoteItem& Item = Notes.Items(j);
-    TMidiEvent& E = Out[j];
-    E.Time = R.EndRandom > 0 ? Time + WithRandom(R.End, R.EndRandom, 1000) * SamplesPerMs : R.Time;
-    E.Channel = Item.Channel;
-    E.Note = Item.Note;
-    E.Velocity = Item.Velocity;
-    E.Kind = TMidiEvents::kNoteOff;
+    Out[j] = TMidiEvent{Time, Item.Channel, Item.Note, Item.Velocity, TMidiEvents::kNoteOff};
+  }
+  if (!Immediate) {
+    // As for a chord's start: a row without randomness gives all its notes one time.
+    const TRowPlan& Plan = RowPlan();
+    const double SamplesPerMs = static_cast<double>(Plan.Rate) / 1000.0;
+    for (int j = 0; j < NoteCount; ++j) {
+      const int Row = std::min(j, kRowCount - 1);
+      const int32_t* V = Plan.Values[Row];
+      Out[j].Time = V[rkEndRandom] > 0 ? Time + WithRandom(V[rkEnd], V[rkEndRandom], 1000) * SamplesPerMs
+                                      : Time + Plan.EndSamples[Row];
+    }
   }
   Events.Commit(NoteCount);
   Notes.Clear();
@@ -376,27 +396,40 @@ void TVSTPlugin::DispatchDue(double BlockStart, uint32_t Frames) {
   TMidiEvents& Events = *MidiEvents;
   const int Count = Events.Count();
   if (Count == 0) return;
-  const double BlockEnd = BlockStart + Frames;
-  TMidiNoteList& Notes = *NoteList;
+  // With room for the whole queue (always, short of a flood) no record needs the full-buffer check.
+  Frames = std::min<uint32_t>(Frames, INT32_MAX);
+  const int Kept = Count <= kMaxMidiOut - MidiOutCount() ? DispatchDueIn<false>(BlockStart, Frames)
+                                                         : DispatchDueIn<true>(BlockStart, Frames);
+  Events.Truncate(Kept);
+}
+
+// Due events go out in queue order; the rest close up in order behind them. Returns how many stay.
+template <bool FullCheck>
+int TVSTPlugin::DispatchDueIn(double BlockStart, uint32_t Frames) {
   TMidiOutRun Out(*this);
-  // Due events go out in queue order; the rest close up in order behind them.
+  TMidiEvents& Events = *MidiEvents;
+  TMidiNoteList& Notes = *NoteList;
+  const double BlockEnd = BlockStart + Frames;
   TMidiEvent* const Items = Events.Data();
   TMidiEvent* Kept = Items;
-  for (TMidiEvent *E = Items, *End = Items + Count; E != End; ++E) {
-    if (E->Time > BlockEnd) {
+  for (TMidiEvent *E = Items, *End = Items + Events.Count(); E != End; ++E) {
+    const double Time = E->Time;
+    if (Time > BlockEnd) {
       if (Kept != E) *Kept = *E;
       ++Kept;
       continue;
     }
-    const int32_t Offset = RoundInt(E->Time - BlockStart);
-    if (E->Kind == TMidiEvents::kNoteOn) {
-      Out.NoteOn(E->Channel, E->Note, E->Velocity, Offset);
-      Notes.AddNote(E->Channel, E->Note, E->Velocity);
-    } else {
-      Out.NoteOff(E->Channel, E->Note, E->Velocity, Offset);
-    }
+    // Read whole before the record is written: the record's bytes may alias anything.
+    const int32_t Channel = E->Channel, Note = E->Note, Velocity = E->Velocity;
+    const bool NoteOn = E->Kind == TMidiEvents::kNoteOn;
+    // A due event is at most the block's length (under 2^31 frames) ahead; only one sent late
+    // has a negative offset and needs the rounding for any value.
+    const double Ahead = Time - BlockStart;
+    const int32_t Offset = Ahead >= 0 ? static_cast<int32_t>(Ahead + 0.5) : RoundInt(Ahead);
+    Out.Add<FullCheck>(NoteOn ? 0x90 : 0x80, Channel, Note, Velocity, Offset);
+    if (NoteOn) Notes.AddNote(Channel, Note, Velocity);
   }
-  Events.Truncate(static_cast<int>(Kept - Items));
+  return static_cast<int>(Kept - Items);
 }
 
 // ---- stored state ------------------------------------------------------------------------------------

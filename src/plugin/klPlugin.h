@@ -77,11 +77,29 @@ private:
   }
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
+  // What the note rows give a chord: their values, and the delays in samples that a row without
+  // randomness gives all its notes. Worked out again only after a parameter value or the sample
+  // rate has changed. [audio]
+  struct TRowPlan {
+    bool Built = false;
+    uint32_t Changes = 0;  // the parameter table's count of changes it was worked out at
+    float Rate = 0;
+    int32_t Values[kRowCount][rkKindCount] = {};
+    double StartSamples[kRowCount] = {};
+    double EndSamples[kRowCount] = {};
+    uint32_t Random = 0;  // rows with start or velocity randomness, a bit each
+  };
+  const TRowPlan& RowPlan();  // [audio]
+  [[gnu::noinline]] void QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int32_t Base,
+                                          int32_t Channel, int32_t Velocity, double Time);  // [audio]
   void PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta);  // [audio]
   void SendAtStop();                              // [audio]
   void DispatchDue(double BlockStart, uint32_t Frames);  // [audio]
+  template <bool FullCheck>
+  int DispatchDueIn(double BlockStart, uint32_t Frames);  // [audio]
 
   TklRandom FRandom;
+  TRowPlan FRowPlan;  // [audio]
   // Each row parameter's entry, found by name once.
   const TVSTParameterValue* FRowItem[kRowCount][rkKindCount] = {};
 };

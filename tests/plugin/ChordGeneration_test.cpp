@@ -43,6 +43,29 @@ TEST_F(ChordFixture, StartDelayInSamples) {
   EXPECT_EQ(Queued()[1].Time, 10032 + 441);
 }
 
+// Each chord reads the rows as they are when its key arrives, however they were set before.
+TEST_F(ChordFixture, ChordsFollowRowAndRateChangesMadeBetweenThem) {
+  Play(0);
+  const auto SecondNoteDelay = [&] {
+    Midi(0x90, 60, 100);
+    const std::vector<TQueued> Q = Queued();
+    Midi(0x80, 60, 0);
+    return Q.size() == 3 ? Q[1].Time - Q[0].Time : -1;
+  };
+  EXPECT_EQ(SecondNoteDelay(), 0);
+  SetParam("Note2 Start", 10);
+  EXPECT_EQ(SecondNoteDelay(), 441);
+  Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 48000);
+  EXPECT_EQ(SecondNoteDelay(), 480);
+  SetParam("Note2 Start Random", 5);
+  const double Drawn = SecondNoteDelay();
+  EXPECT_GE(Drawn, 480);
+  EXPECT_LE(Drawn, 480 + 5 * 48);
+  SetParam("Note2 Start Random", 0);
+  SetParam("Note2 Start", 0);
+  EXPECT_EQ(SecondNoteDelay(), 0);
+}
+
 TEST_F(ChordFixture, VelocityScaling) {
   struct TCase {
     float Scale;

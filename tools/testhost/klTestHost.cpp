@@ -219,15 +219,19 @@ intptr_t TTestHost::TimeInfo() {
 intptr_t TTestHost::ReceiveEvents(const TVstEvents* Events) {
   ++ProcessEventsCalls;
   if (!Events || Events->numEvents <= 0) return Events ? 1 : 0;
-  // Room for the whole list first, as a host copies a plug-in's events out in one go.
+  // Room for the whole list first, as a host copies a plug-in's events out in one go. What the
+  // loop needs is read first: the byte fields it writes could alias it.
+  const int32_t Count = Events->numEvents;
+  const int64_t Block = BlockIndex;
+  TVstEvent* const* List = Events->events;
   const std::size_t First = Received.size();
-  Received.resize(First + static_cast<std::size_t>(Events->numEvents));
+  Received.resize(First + static_cast<std::size_t>(Count));
   TReceived* Out = Received.data() + First;
-  for (int32_t i = 0; i < Events->numEvents; ++i) {
-    const TVstEvent* E = Events->events[i];
+  for (int32_t i = 0; i < Count; ++i) {
+    const TVstEvent* E = List[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const TVstMidiEvent* M = reinterpret_cast<const TVstMidiEvent*>(E);
-    *Out++ = TReceived{BlockIndex, M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
+    *Out++ = TReceived{Block, M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
   }
   Received.resize(static_cast<std::size_t>(Out - Received.data()));
   return 1;

@@ -62,12 +62,32 @@ public:
   void ProcessBlock(const std::vector<TVstMidiEvent>& In, int32_t Frames);
   static TVstMidiEvent Midi(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t DeltaFrames);
 
+  template <class T>
+  struct TUnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = TUnsetAllocator<U>;
+    };
+    TUnsetAllocator() = default;
+    template <class U>
+    TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* P) noexcept {
+      ::new (static_cast<void*>(P)) U;
+    }
+    template <class U, class... TArgs>
+    void construct(U* P, TArgs&&... Args) {
+      ::new (static_cast<void*>(P)) U(std::forward<TArgs>(Args)...);
+    }
+  };
   struct TReceived {
     int64_t Block;
     int32_t DeltaFrames;
     uint8_t Status, Data1, Data2;
   };
-  std::vector<TReceived> Received;  // everything sent through audioMasterProcessEvents
+  // Everything sent through audioMasterProcessEvents. Its storage leaves new items unset, since
+  // they are written at once: a host copies events without clearing the room first.
+  std::vector<TReceived, TUnsetAllocator<TReceived>> Received;
   int ProcessEventsCalls = 0;       // number of audioMasterProcessEvents calls
   std::vector<std::pair<int32_t, float>> Automations;  // audioMasterAutomate (index, normalised)
   int64_t BlockIndex = 0;
