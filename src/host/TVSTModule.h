@@ -139,8 +139,9 @@ public:
   // compiler reload it for every note.
   class TMidiOutRun {
   public:
-    explicit TMidiOutRun(TVSTModule& Module) : FModule(Module), FCount(Module.FMidiOutCount) {}
-    ~TMidiOutRun() { FModule.FMidiOutCount = FCount; }
+    explicit TMidiOutRun(TVSTModule& Module)
+        : FModule(Module), FNext(Module.FMidiOut + Module.FMidiOutCount), FLast(Module.FMidiOut + kMaxMidiOut - 1) {}
+    ~TMidiOutRun() { FModule.FMidiOutCount = static_cast<int>(FNext - FModule.FMidiOut); }
     TMidiOutRun(const TMidiOutRun&) = delete;
     TMidiOutRun& operator=(const TMidiOutRun&) = delete;
     void NoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
@@ -150,22 +151,23 @@ public:
       Add(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
     }
     void Add(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
-      int Slot = FCount < kMaxMidiOut ? FCount++ : kMaxMidiOut - 1;
-      WriteMidiRecord(FModule.FMidiOut[Slot], Status, Data1, Data2, Offset);
+      TVstMidiEvent* Slot = FNext <= FLast ? FNext++ : FLast;
+      WriteMidiRecord(*Slot, Status, Data1, Data2, Offset);
     }
     // A channel message of Kind (0x80, 0x90, ...). Without FullCheck the caller has made sure of
     // the room, so the record goes straight to the next slot.
     template <bool FullCheck>
     void Add(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Offset) {
-      if constexpr (FullCheck) {
+      if constexpr (FullCheck)
         Add(StatusOf(Kind, Channel), DataOf(Data1), DataOf(Data2), Offset);
-      } else {
-        WriteMidiRecord(FModule.FMidiOut[FCount++], StatusOf(Kind, Channel), DataOf(Data1), DataOf(Data2), Offset);
-      }
+      else
+        WriteMidiRecord(*FNext++, StatusOf(Kind, Channel), DataOf(Data1), DataOf(Data2), Offset);
     }
+
   private:
     TVSTModule& FModule;
-    int FCount;
+    TVstMidiEvent* FNext;  // the next record to write
+    TVstMidiEvent* const FLast;
   };
   void MidiCC(int32_t Channel, int32_t Number, int32_t Value, int32_t Offset);
   void MidiPolyAftertouch(int32_t Channel, int32_t Note, int32_t Pressure, int32_t Offset);

@@ -231,6 +231,7 @@ namespace {
 
 // A note's velocity after its row's scale (-100..100): towards 0 or towards 127.
 [[gnu::always_inline]] inline int32_t ScaledVelocity(int32_t Velocity, int32_t Scale) {
+  if (Scale == 0) return Velocity;  // velocities come in as 0..127
   if (Scale < 0)
     Velocity -= RoundInt(Velocity * (std::abs(Scale) / 100.0));
   else if (Scale > 0)
@@ -245,12 +246,10 @@ namespace {
 constexpr uint32_t RowMask(int Count) { return (1u << std::min(Count, TVSTPlugin::kRowCount)) - 1; }
 }  // namespace
 
-const TVSTPlugin::TRowPlan& TVSTPlugin::RowPlan() {
+const TVSTPlugin::TRowPlan& TVSTPlugin::BuildRowPlan() {
   const uint32_t Changes = ParameterValues().Changes();
   const float Rate = SampleRate();
   TRowPlan& P = FRowPlan;
-  if (P.Built && P.Changes == Changes && P.Rate == Rate) [[likely]]
-    return P;
   const double SamplesPerMs = static_cast<double>(Rate) / 1000.0;
   P.Random = 0;
   for (int Row = 0; Row < kRowCount; ++Row) {
@@ -319,10 +318,9 @@ void TVSTPlugin::QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offset
   MidiEvents->Commit(Added);
 }
 
-void TVSTPlugin::ReleaseChord(double Time, bool Immediate) {
+void TVSTPlugin::QueueRelease(double Time, bool Immediate) {
   TMidiEvents& Events = *MidiEvents;
   TMidiNoteList& Notes = *NoteList;
-  ChordSwitches->SetLastNote(-1);
   // Pending note-ons go first; the note-offs added below are not touched by it, so the queue
   // ends up as if they were added before.
   if (Events.Count() > 0) Events.DeleteKind(TMidiEvents::kNoteOn);

@@ -42,7 +42,10 @@ public:
                                    uint32_t SampleFrames) override;  // [audio]
 
   // [audio] Queues a note-off for every sounding note and cancels waiting note-ons.
-  void ReleaseChord(double Time, bool Immediate);
+  void ReleaseChord(double Time, bool Immediate) {
+    ChordSwitches->SetLastNote(-1);
+    if (MidiEvents->Count() > 0 || NoteList->Count() > 0) QueueRelease(Time, Immediate);
+  }
 
   void InitParameterValues() override;
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override;
@@ -77,6 +80,7 @@ private:
   }
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
+  void QueueRelease(double Time, bool Immediate);                                 // [audio]
   // What the note rows give a chord: their values, and the delays in samples that a row without
   // randomness gives all its notes. Worked out again only after a parameter value or the sample
   // rate has changed. [audio]
@@ -89,7 +93,13 @@ private:
     double EndSamples[kRowCount] = {};
     uint32_t Random = 0;  // rows with start or velocity randomness, a bit each
   };
-  const TRowPlan& RowPlan();  // [audio]
+  const TRowPlan& RowPlan() {  // [audio]
+    const TRowPlan& P = FRowPlan;
+    if (P.Built && P.Changes == ParameterValues().Changes() && P.Rate == SampleRate()) [[likely]]
+      return P;
+    return BuildRowPlan();
+  }
+  [[gnu::noinline]] const TRowPlan& BuildRowPlan();  // [audio]
   [[gnu::noinline]] void QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int32_t Base,
                                           int32_t Channel, int32_t Velocity, double Time);  // [audio]
   void PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta);  // [audio]

@@ -176,10 +176,14 @@ void TTestHost::ProcessBlock(const std::vector<TVstMidiEvent>& In, int32_t Frame
 // ---- what the plug-in asks of us ---------------------------------------------------
 
 intptr_t TTestHost::HostCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
-  (void)Value;
-  // The questions of every block first.
+  // The questions of every block first; the rest apart, so that these stay short calls.
   if (Opcode == vst::audioMasterGetTime) return TimeInfo();
   if (Opcode == vst::audioMasterProcessEvents) return ReceiveEvents(static_cast<const TVstEvents*>(Ptr));
+  return OtherCallback(Opcode, Index, Value, Ptr, Opt);
+}
+
+intptr_t TTestHost::OtherCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
+  (void)Value;
   switch (Opcode) {
     case vst::audioMasterAutomate: Automations.emplace_back(Index, Opt); return 1;
     case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(Transport.SampleRate);
@@ -216,6 +220,14 @@ intptr_t TTestHost::TimeInfo() {
   return reinterpret_cast<intptr_t>(&FTimeInfo);
 }
 
+void TTestHost::TReceivedList::Grow(std::size_t MinCapacity) {
+  const std::size_t Capacity = std::max<std::size_t>({MinCapacity, FCapacity * 2, 256});
+  auto Items = std::make_unique<TReceived[]>(Capacity);
+  std::copy(FItems.get(), FItems.get() + FCount, Items.get());
+  FItems = std::move(Items);
+  FCapacity = Capacity;
+}
+
 intptr_t TTestHost::ReceiveEvents(const TVstEvents* Events) {
   ++ProcessEventsCalls;
   if (!Events || Events->numEvents <= 0) return Events ? 1 : 0;
@@ -224,15 +236,14 @@ intptr_t TTestHost::ReceiveEvents(const TVstEvents* Events) {
   const int32_t Count = Events->numEvents;
   const int64_t Block = BlockIndex;
   TVstEvent* const* List = Events->events;
-  const std::size_t First = Received.size();
-  Received.resize(First + static_cast<std::size_t>(Count));
-  TReceived* Out = Received.data() + First;
+  TReceived* const First = Received.Reserve(static_cast<std::size_t>(Count));
+  TReceived* Out = First;
   for (int32_t i = 0; i < Count; ++i) {
     const TVstEvent* E = List[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const TVstMidiEvent* M = reinterpret_cast<const TVstMidiEvent*>(E);
     *Out++ = TReceived{Block, M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
   }
-  Received.resize(static_cast<std::size_t>(Out - Received.data()));
+  Received.Commit(static_cast<std::size_t>(Out - First));
   return 1;
 }

@@ -62,32 +62,35 @@ public:
   void ProcessBlock(const std::vector<TVstMidiEvent>& In, int32_t Frames);
   static TVstMidiEvent Midi(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t DeltaFrames);
 
-  template <class T>
-  struct TUnsetAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = TUnsetAllocator<U>;
-    };
-    TUnsetAllocator() = default;
-    template <class U>
-    TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* P) noexcept {
-      ::new (static_cast<void*>(P)) U;
-    }
-    template <class U, class... TArgs>
-    void construct(U* P, TArgs&&... Args) {
-      ::new (static_cast<void*>(P)) U(std::forward<TArgs>(Args)...);
-    }
-  };
   struct TReceived {
     int64_t Block;
     int32_t DeltaFrames;
     uint8_t Status, Data1, Data2;
   };
-  // Everything sent through audioMasterProcessEvents. Its storage leaves new items unset, since
-  // they are written at once: a host copies events without clearing the room first.
-  std::vector<TReceived, TUnsetAllocator<TReceived>> Received;
+  // What the host has been sent, in storage kept between blocks as a host keeps its event buffer.
+  class TReceivedList {
+  public:
+    std::size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
+    void clear() { FCount = 0; }
+    const TReceived& operator[](std::size_t Index) const { return FItems[Index]; }
+    const TReceived& back() const { return FItems[FCount - 1]; }
+    const TReceived* begin() const { return FItems.get(); }
+    const TReceived* end() const { return FItems.get() + FCount; }
+    // Room for Count more at the end, written in place and then counted in by Commit.
+    TReceived* Reserve(std::size_t Count) {
+      if (FCapacity - FCount < Count) [[unlikely]]
+        Grow(FCount + Count);
+      return FItems.get() + FCount;
+    }
+    void Commit(std::size_t Count) { FCount += Count; }
+
+  private:
+    void Grow(std::size_t MinCapacity);
+    std::unique_ptr<TReceived[]> FItems;
+    std::size_t FCount = 0, FCapacity = 0;
+  };
+  TReceivedList Received;  // everything sent through audioMasterProcessEvents
   int ProcessEventsCalls = 0;       // number of audioMasterProcessEvents calls
   std::vector<std::pair<int32_t, float>> Automations;  // audioMasterAutomate (index, normalised)
   int64_t BlockIndex = 0;
@@ -100,6 +103,7 @@ public:
 
 private:
   void Open(TVstEntry Entry);
+  [[gnu::noinline]] intptr_t OtherCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   intptr_t ReceiveEvents(const TVstEvents* Events);
   intptr_t TimeInfo();
   intptr_t AnswerProduct(char* Text);
