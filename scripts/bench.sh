@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release build (-O2, no sanitizers) in build/bench and runs them.
+# Builds the benchmarks in a Release build (-O3, optimised across units, no sanitizers) in build/bench
+# and runs them.
 # Arguments go to the benchmark program, e.g. --benchmark_filter=Chord or
 # --benchmark_repetitions=5 --benchmark_report_aggregates_only=true on a busy machine.
 set -euo pipefail

@@ -134,9 +134,9 @@ public:
   void MidiNoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
     MidiOut(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
   }
-  // [audio] The same for a loop that sends many notes: the count lives in the run (a register)
-  // and goes back to the module when the run ends, so the byte-wide record writes cannot make the
-  // compiler reload it for every note.
+  // [audio] The same for a loop that sends many notes: the next record lives in the run (a
+  // register) and the count goes back to the module when the run ends, so the byte-wide record
+  // writes cannot make the compiler reload it for every note.
   class TMidiOutRun {
   public:
     explicit TMidiOutRun(TVSTModule& Module)
