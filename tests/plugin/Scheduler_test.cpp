@@ -28,8 +28,9 @@ TEST_F(SchedulerFixture, DueEventsGoOutAtRoundedOffsetsAndTheRestWait) {
   Queue(1, 62, 1512);     // exactly the next block's first sample: offset n
   Queue(1, 63, 1511.5);   // rounds up to n as well
   Queue(0, 64, 1000.49);  // rounds down to 0
+  Queue(0, 65, 997.5);    // late: half a sample rounds away from zero
   Block(512);
-  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 200}, {0x90, 62, 512}, {0x90, 63, 512}, {0x80, 64, 0}}));
+  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 200}, {0x90, 62, 512}, {0x90, 63, 512}, {0x80, 64, 0}, {0x80, 65, -3}}));
   ASSERT_EQ(Plugin->MidiEvents->Count(), 1);
   EXPECT_EQ(Plugin->MidiEvents->Items(0).Note, 61);
   ASSERT_EQ(Plugin->NoteList->Count(), 3);
@@ -193,4 +194,21 @@ TEST_F(SchedulerFixture, AFullOutputBufferOverwritesItsLastRecord) {
   Block(64);
   ASSERT_EQ(Host.Sent.size(), 1024u);
   EXPECT_EQ(Host.Sent.back().Data1, 1099 % 128);
+}
+
+// Queued notes that find the output nearly full: each takes the last record in turn, and every
+// note-on sent is listed, so that the chord can still be released.
+TEST_F(SchedulerFixture, ChordNotesBeyondAFullOutputTakeItsLastRecordAndStayListed) {
+  Play(0);
+  for (int i = 0; i < 1023; ++i) Midi(0xB0, 1, 0, 0);
+  Midi(0x90, 60, 100, 5);
+  Block(64);
+  ASSERT_EQ(Host.Sent.size(), 1024u);
+  EXPECT_EQ(Host.Sent.back().Status, 0x90);
+  EXPECT_EQ(Host.Sent.back().Data1, 67);
+  EXPECT_EQ(Plugin->NoteList->Count(), 3);
+  Host.Sent.clear();
+  Midi(0x80, 60, 0, 0);
+  Block(64);
+  EXPECT_EQ(Sent(), (TSent{{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}}));
 }
