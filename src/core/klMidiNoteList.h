@@ -20,8 +20,8 @@ public:
   // Returns the existing item when the note number is already listed (whatever its channel).
   TMidiNoteItem& AddNote(int32_t Channel, int32_t Note, int32_t Velocity) {
     // MIDI note numbers are looked up in a bit set; anything else by a search.
-    if (Note >= 0 && Note < 128) {
-      uint64_t& Word = FListed[Note >> 6];
+    if (static_cast<uint32_t>(Note) < 128) [[likely]] {
+      uint64_t& Word = FListed[static_cast<uint32_t>(Note) >> 6];
       const uint64_t Bit = uint64_t{1} << (Note & 63);
       if (Word & Bit) return FItems[static_cast<size_t>(NoteIndex(Note))];
       Word |= Bit;

@@ -107,10 +107,7 @@ void TVSTPluginBase::VSTModuleDestroy() {
   FParameterValues.reset();
 }
 
-void TVSTPluginBase::VSTModuleProcessMidi(const TVstMidiEvent& Event) {
-  if ((Event.midiData[0] & 0xF0) != 0xB0) return;
-  int32_t Number = Event.midiData[1] & 0x7F;
-  int32_t Value = Event.midiData[2] & 0x7F;
+void TVSTPluginBase::ControllerIn(int32_t Number, int32_t Value) {
   if (LearnMode() == lmCCLearn) {
     int32_t Target = FLearnTarget.load(std::memory_order_acquire);
     if (Target < 0) return;  // still waiting for a control to be clicked

@@ -47,7 +47,10 @@ public:
   // ---- module events ---------------------------------------------------------------
   void VSTModuleCreate() override;
   void VSTModuleDestroy() override;
-  void VSTModuleProcessMidi(const TVstMidiEvent& Event) override;
+  // [audio] Controller learning and mapping; every other message passes untouched.
+  void VSTModuleProcessMidi(const TVstMidiEvent& Event) override {
+    if ((Event.midiData[0] & 0xF0) == 0xB0) ControllerIn(Event.midiData[1] & 0x7F, Event.midiData[2] & 0x7F);
+  }
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                    uint32_t SampleFrames) override;
   void VSTModuleEditIdle() override;
@@ -140,6 +143,7 @@ private:
   };
   void HandleInfo(const TInfoMessage& M);
   void ResolveFolders();
+  void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
 
   TReadEpoch FReadEpoch;
