@@ -35,6 +35,18 @@ public:
     Item = TMidiNoteItem{Channel, Note, Velocity};
     return Item;
   }
+  // AddNote for a MIDI note number while the reserve has room, with nothing that could call out;
+  // false, with nothing done, for anything else.
+  bool AddNoteInRoom(int32_t Channel, int32_t Note, int32_t Velocity) {
+    if (static_cast<uint32_t>(Note) >= 128 || FCount == FCapacity) return false;
+    uint64_t& Word = FListed[static_cast<uint32_t>(Note) >> 6];
+    const uint64_t Bit = uint64_t{1} << (Note & 63);
+    if (!(Word & Bit)) {
+      Word |= Bit;
+      FItems[FCount++] = TMidiNoteItem{Channel, Note, Velocity};
+    }
+    return true;
+  }
   int NoteIndex(int32_t Note) const {
     for (size_t I = 0; I < FCount; ++I)
       if (FItems[I].Note == Note) return static_cast<int>(I);

@@ -409,8 +409,24 @@ int TVSTPlugin::DispatchDueIn(double BlockStart, uint32_t Frames) {
   TMidiNoteList& Notes = *NoteList;
   const double BlockEnd = BlockStart + Frames;
   TMidiEvent* const Items = Events.Data();
-  TMidiEvent* Kept = Items;
-  for (TMidiEvent *E = Items, *End = Items + Events.Count(); E != End; ++E) {
+  TMidiEvent* const End = Items + Events.Count();
+  TMidiEvent* E = Items;
+  // As a rule the queue leads with the events due and their notes fit the note list's reserve:
+  // those go out in a loop that calls nothing, so that it keeps everything in registers. The
+  // first event that needs more is handled, with the rest, by the loop after it.
+  if constexpr (!FullCheck) {
+    for (; E != End; ++E) {
+      const double Time = E->Time;
+      if (Time > BlockEnd) break;
+      const int32_t Channel = E->Channel, Note = E->Note, Velocity = E->Velocity;
+      const bool NoteOn = E->Kind == TMidiEvents::kNoteOn;
+      const double Ahead = Time - BlockStart;
+      if (!(Ahead >= 0) || (NoteOn && !Notes.AddNoteInRoom(Channel, Note, Velocity))) break;
+      Out.Add<false>(NoteOn ? 0x90 : 0x80, Channel, Note, Velocity, static_cast<int32_t>(Ahead + 0.5));
+    }
+  }
+  TMidiEvent* Kept = Items;  // everything before E has gone out
+  for (; E != End; ++E) {
     const double Time = E->Time;
     if (Time > BlockEnd) {
       if (Kept != E) *Kept = *E;
