@@ -21,10 +21,7 @@ public:
   TMidiNoteItem& AddNote(int32_t Channel, int32_t Note, int32_t Velocity) {
     // MIDI note numbers are looked up in a bit set; anything else by a search.
     if (static_cast<uint32_t>(Note) < 128) [[likely]] {
-      uint64_t& Word = FListed[static_cast<uint32_t>(Note) >> 6];
-      const uint64_t Bit = uint64_t{1} << (Note & 63);
-      if (Word & Bit) return FItems[static_cast<size_t>(NoteIndex(Note))];
-      Word |= Bit;
+      if (!MarkListed(static_cast<uint32_t>(Note))) return FItems[static_cast<size_t>(NoteIndex(Note))];
     } else {
       int Existing = NoteIndex(Note);
       if (Existing >= 0) return FItems[static_cast<size_t>(Existing)];
@@ -39,12 +36,7 @@ public:
   // false, with nothing done, for anything else.
   bool AddNoteInRoom(int32_t Channel, int32_t Note, int32_t Velocity) {
     if (static_cast<uint32_t>(Note) >= 128 || FCount == FCapacity) return false;
-    uint64_t& Word = FListed[static_cast<uint32_t>(Note) >> 6];
-    const uint64_t Bit = uint64_t{1} << (Note & 63);
-    if (!(Word & Bit)) {
-      Word |= Bit;
-      FItems[FCount++] = TMidiNoteItem{Channel, Note, Velocity};
-    }
+    if (MarkListed(static_cast<uint32_t>(Note))) FItems[FCount++] = TMidiNoteItem{Channel, Note, Velocity};
     return true;
   }
   int NoteIndex(int32_t Note) const {
@@ -62,6 +54,14 @@ public:
 
 private:
   void Grow(size_t MinCapacity);
+  // Marks a MIDI note number (0..127) as listed; false when it already was.
+  bool MarkListed(uint32_t Note) {
+    uint64_t& Word = FListed[Note >> 6];
+    const uint64_t Bit = uint64_t{1} << (Note & 63);
+    if (Word & Bit) return false;
+    Word |= Bit;
+    return true;
+  }
 
   std::unique_ptr<TMidiNoteItem[]> FItems;
   size_t FCount = 0;

@@ -144,12 +144,6 @@ public:
     ~TMidiOutRun() { FModule.FMidiOutCount = static_cast<int>(FNext - FModule.FMidiOut); }
     TMidiOutRun(const TMidiOutRun&) = delete;
     TMidiOutRun& operator=(const TMidiOutRun&) = delete;
-    void NoteOn(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
-      Add(StatusOf(0x90, Channel), DataOf(Note), DataOf(Velocity), Offset);
-    }
-    void NoteOff(int32_t Channel, int32_t Note, int32_t Velocity, int32_t Offset) {
-      Add(StatusOf(0x80, Channel), DataOf(Note), DataOf(Velocity), Offset);
-    }
     void Add(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
       TVstMidiEvent* Slot = FNext <= FLast ? FNext++ : FLast;
       WriteMidiRecord(*Slot, Status, Data1, Data2, Offset);

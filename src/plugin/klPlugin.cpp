@@ -234,14 +234,11 @@ namespace {
   if (Scale == 0) return Velocity;  // velocities come in as 0..127
   if (Scale < 0)
     Velocity -= RoundInt(Velocity * (std::abs(Scale) / 100.0));
-  else if (Scale > 0)
+  else
     Velocity += RoundInt((127 - Velocity) * (Scale / 100.0));
   return std::clamp(Velocity, 0, 127);
 }
 
-}  // namespace
-
-namespace {
 // Rows 0..Count-1 (at most all five), as bits.
 constexpr uint32_t RowMask(int Count) { return (1u << std::min(Count, TVSTPlugin::kRowCount)) - 1; }
 }  // namespace
@@ -326,21 +323,20 @@ void TVSTPlugin::QueueRelease(double Time, bool Immediate) {
   if (Events.Count() > 0) Events.DeleteKind(TMidiEvents::kNoteOn);
   const int NoteCount = Notes.Count();
   if (NoteCount == 0) return;
+  // As for a chord's start: a row without randomness gives all its notes one time.
+  const TRowPlan* Plan = Immediate ? nullptr : &RowPlan();
+  const double SamplesPerMs = Plan ? static_cast<double>(Plan->Rate) / 1000.0 : 0;
   TMidiEvent* Out = Events.Reserve(NoteCount);
   for (int j = 0; j < NoteCount; ++j) {
-    const TMidiNoteItem& Item = Notes.Items(j);
-    Out[j] = TMidiEvent{Time, Item.Channel, Item.Note, Item.Velocity, TMidiEvents::kNoteOff};
-  }
-  if (!Immediate) {
-    // As for a chord's start: a row without randomness gives all its notes one time.
-    const TRowPlan& Plan = RowPlan();
-    const double SamplesPerMs = static_cast<double>(Plan.Rate) / 1000.0;
-    for (int j = 0; j < NoteCount; ++j) {
+    double EventTime = Time;
+    if (Plan) {
       const int Row = std::min(j, kRowCount - 1);
-      const int32_t* V = Plan.Values[Row];
-      Out[j].Time = V[rkEndRandom] > 0 ? Time + WithRandom(V[rkEnd], V[rkEndRandom], 1000) * SamplesPerMs
-                                      : Time + Plan.EndSamples[Row];
+      const int32_t* V = Plan->Values[Row];
+      EventTime = V[rkEndRandom] > 0 ? Time + WithRandom(V[rkEnd], V[rkEndRandom], 1000) * SamplesPerMs
+                                     : Time + Plan->EndSamples[Row];
     }
+    const TMidiNoteItem& Item = Notes.Items(j);
+    Out[j] = TMidiEvent{EventTime, Item.Channel, Item.Note, Item.Velocity, TMidiEvents::kNoteOff};
   }
   Events.Commit(NoteCount);
   Notes.Clear();

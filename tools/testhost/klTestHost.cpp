@@ -1,5 +1,6 @@
 #include "klTestHost.h"
 
+#include "klGrowStorage.h"
 #include "klPluginLibrary.h"
 
 #include <algorithm>
@@ -221,11 +222,7 @@ intptr_t TTestHost::TimeInfo() {
 }
 
 void TTestHost::TReceivedList::Grow(std::size_t MinCapacity) {
-  const std::size_t Capacity = std::max<std::size_t>({MinCapacity, FCapacity * 2, 256});
-  auto Items = std::make_unique<TReceived[]>(Capacity);
-  std::copy(FItems.get(), FItems.get() + FCount, Items.get());
-  FItems = std::move(Items);
-  FCapacity = Capacity;
+  GrowStorage(FItems, FCount, FCapacity, std::max<std::size_t>(MinCapacity, 256));
 }
 
 intptr_t TTestHost::ReceiveEvents(const TVstEvents* Events) {
