@@ -4,7 +4,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
 step "build (release)"
-BUILD_TYPE=Release configure release -DHARMOLO_TESTS=OFF
+BUILD_TYPE=Release configure release
 build release Harmolo harmolo-render
 mkdir -p "$root/out"
 step "render examples/melody.mid -> out/melody-chords.mid"

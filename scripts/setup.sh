@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need from Debian's packages, when it is missing.
+# Installs what the builds and tests need from Debian's packages, when it is missing, then checks
+# that every tool the tests call is there and runs, so a missing one fails here and not as tests
+# that did not run.
 set -euo pipefail
 
+# wine64 holds the 64-bit loader; the `wine` command that runs it comes with the `wine` package.
+# wine32 must stay away: its loader cannot run here and the `wine` command would pick it first.
 packages=(g++ cmake make googletest libgtest-dev libbenchmark-dev g++-multilib
-          mingw-w64 wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev)
+          mingw-w64 wine wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -16,3 +20,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+fail() { echo "setup: $*" >&2; exit 1; }
+for tool in g++ cmake make qemu-i386 wine x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix; do
+  command -v "$tool" >/dev/null || fail "'$tool' is missing after installing ${packages[*]}"
+done
+if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q "install ok installed"; then
+  fail "wine32 is installed; its loader cannot run on this machine and 'wine' would pick it. Remove it (apt-get remove wine32)."
+fi
+[ -x /usr/lib/wine/wine64 ] || fail "the 64-bit wine loader /usr/lib/wine/wine64 is missing"
+qemu-i386 --version >/dev/null || fail "qemu-i386 does not run"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds every target (Linux x86-64 with sanitizers, Linux i386, Windows x86-64 and
-# i386) and runs every test, then checks the libraries' exports and imports and that the
-# runnable builds render and store byte-identical results.
+# Sets up, builds every target and runs every test: Linux x86-64 with sanitizers and under
+# ThreadSanitizer, then the Release builds users install (Linux x86-64, Linux i386, Windows
+# x86-64 and i386), whose tests run on those very libraries; then checks the libraries' exports
+# and imports and that the runnable builds render and store byte-identical results.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
@@ -12,7 +13,7 @@ check() {  # name, command...
 }
 run_ctest() {  # folder, ctest options...
   local dir="$root/build/$1"; shift
-  (cd "$dir" && ctest --output-on-failure --timeout 900 "$@")
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 "$@")
 }
 
 step "Linux x86-64 (AddressSanitizer, UndefinedBehaviorSanitizer)"
@@ -25,18 +26,23 @@ BUILD_TYPE=Debug configure tsan -DHARMOLO_TSAN=ON
 build tsan harmolo_core_tests harmolo_realtime_tests Harmolo
 check "thread tests" run_ctest tsan -R 'harmolo_(core|realtime)_tests'
 
-step "Linux i386 (under qemu-i386)"
-configure i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake"
+step "Linux x86-64 Release"
+BUILD_TYPE=Release configure release
+build release
+check "release tests" run_ctest release
+
+step "Linux i386 Release (under qemu-i386)"
+BUILD_TYPE=Release configure i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake"
 build i386
 check "i386 tests" run_ctest i386
 
-step "Windows x86-64 (under wine)"
-configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+step "Windows x86-64 Release (under wine)"
+BUILD_TYPE=Release configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 build win64
 check "win64 tests" run_ctest win64
 
-step "Windows i386 (built and inspected; cannot run here)"
-configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DHARMOLO_TESTS=OFF
+step "Windows i386 Release (built and inspected; cannot run here)"
+BUILD_TYPE=Release configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DHARMOLO_TESTS=OFF
 build win32 Harmolo
 
 step "exports and imports"
@@ -50,14 +56,20 @@ system_imports_only() {  # dll
   local bad; bad="$("$libcheck" imports "$1" | grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ntdll|ws2_32|shlwapi|version|comctl32|winmm|uxtheme|dwmapi|imm32)\.dll$' || true)"
   [ -z "$bad" ] || { echo "  $1 imports non-system DLLs: $bad"; return 1; }
 }
-for lib in native/bin/Harmolo.so i386/bin/Harmolo.so win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
+for lib in native/bin/Harmolo.so release/bin/Harmolo.so i386/bin/Harmolo.so win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
   check "exports of $lib" exports_ok "$root/build/$lib"
 done
 for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
   check "imports of $dll" system_imports_only "$root/build/$dll"
 done
+refuses_broken_exports() {  # a copy of the x86-64 DLL whose first export lies outside the image
+  local broken="$root/build/compare-broken-exports.dll"
+  python3 "$root/tests/release/broken-exports.py" "$root/build/win64/bin/Harmolo.dll" "$broken"
+  ! "$libcheck" exports "$broken" >/dev/null 2>&1
+}
+check "libcheck refuses exports outside the code" refuses_broken_exports
 
-step "the same renders and states on every runnable build"
+step "the same renders and states on every runnable build (the Release libraries, and the sanitizer build)"
 cmp_dir="$root/build/compare"
 rm -rf "$cmp_dir"; mkdir -p "$cmp_dir"
 cases=(
@@ -67,15 +79,17 @@ cases=(
 )
 render_all() {  # case name, options...
   local name="$1"; shift
+  "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-release.mid" \
+    --save-state "$cmp_dir/$name-release.state" "$@" >/dev/null
   "$root/build/native/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-native.mid" \
     --save-state "$cmp_dir/$name-native.state" "$@" >/dev/null
   qemu-i386 "$root/build/i386/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-i386.mid" \
     --save-state "$cmp_dir/$name-i386.state" "$@" >/dev/null
   wine "$root/build/win64/bin/harmolo-render.exe" "Z:$root/examples/melody.mid" "Z:$cmp_dir/$name-win64.mid" \
     --save-state "Z:$cmp_dir/$name-win64.state" "$@" >/dev/null
-  for build in i386 win64; do
-    cmp "$cmp_dir/$name-native.mid" "$cmp_dir/$name-$build.mid" || return 1
-    cmp "$cmp_dir/$name-native.state" "$cmp_dir/$name-$build.state" || return 1
+  for build in native i386 win64; do
+    cmp "$cmp_dir/$name-release.mid" "$cmp_dir/$name-$build.mid" || return 1
+    cmp "$cmp_dir/$name-release.state" "$cmp_dir/$name-$build.state" || return 1
   done
 }
 for c in "${cases[@]}"; do

@@ -1,5 +1,6 @@
 // libcheck: lists what a shared library offers and needs, for the release checks.
-//   libcheck exports FILE   exported function names (ELF 32/64, PE32/PE32+)
+//   libcheck exports FILE   exported function names (ELF 32/64, PE32/PE32+); fails when an
+//                           exported function's address lies outside the library's code
 //   libcheck imports FILE   imported DLL names (PE) or NEEDED libraries (ELF)
 // One name per line, sorted. Exit 0 on success, 1 for a file it cannot read, 2 for bad usage.
 #include <cstdint>
@@ -15,6 +16,12 @@
 namespace {
 
 using TNames = std::set<std::string>;
+
+std::string Hex(uint64_t V) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(V));
+  return Text;
+}
 
 // The file's bytes; every read is bounds-checked, so a damaged file is an error, not a crash.
 class TBytes {
@@ -56,10 +63,13 @@ constexpr int kSttFunc = 2, kSttGnuIfunc = 10;
 constexpr int kStbGlobal = 1, kStbWeak = 2, kStbGnuUnique = 10;
 constexpr int kStvDefault = 0, kStvProtected = 3;
 
+constexpr uint64_t kShfExecInstr = 4;
+
 struct TElfSection {
   uint32_t Type;
   uint64_t Offset, Size, EntrySize;
   uint32_t Link;
+  uint64_t Flags, Address;
 };
 
 class TElf {
@@ -79,7 +89,11 @@ public:
       if (S.Type != kShtDynsym || S.EntrySize == 0) continue;
       const TElfSection& Strings = LinkOf(S);
       for (uint64_t At = S.Offset; At + S.EntrySize <= S.Offset + S.Size; At += S.EntrySize)
-        if (IsExportedFunction(At)) Names.insert(B.Text(Strings.Offset + B.U32(At)));
+        if (IsExportedFunction(At)) {
+          std::string Name = B.Text(Strings.Offset + B.U32(At));
+          CheckInCode(Name, At);
+          Names.insert(Name);
+        }
     }
     return Names;
   }
@@ -102,8 +116,11 @@ public:
 
 private:
   TElfSection SectionAt(uint64_t At) const {
-    if (Is64) return {B.U32(At + 4), B.U64(At + 0x18), B.U64(At + 0x20), B.U64(At + 0x38), B.U32(At + 0x28)};
-    return {B.U32(At + 4), B.U32(At + 0x10), B.U32(At + 0x14), B.U32(At + 0x24), B.U32(At + 0x18)};
+    if (Is64)
+      return {B.U32(At + 4), B.U64(At + 0x18), B.U64(At + 0x20), B.U64(At + 0x38), B.U32(At + 0x28),
+              B.U64(At + 8), B.U64(At + 0x10)};
+    return {B.U32(At + 4), B.U32(At + 0x10), B.U32(At + 0x14), B.U32(At + 0x24), B.U32(At + 0x18),
+            B.U32(At + 8), B.U32(At + 0x0C)};
   }
 
   const TElfSection& LinkOf(const TElfSection& S) const {
@@ -121,6 +138,15 @@ private:
     bool Visible = Visibility == kStvDefault || Visibility == kStvProtected;
     bool Code = Type == kSttFunc || Type == kSttGnuIfunc;
     return Index != 0 && Global && Visible && Code;
+  }
+
+  // A function whose address is not inside the executable section it names would crash the host.
+  void CheckInCode(const std::string& Name, uint64_t At) const {
+    uint64_t Value = Is64 ? B.U64(At + 8) : B.U32(At + 4);
+    uint32_t Index = B.U16(At + (Is64 ? 6 : 14));
+    bool Ok = Index < Sections.size() && (Sections[Index].Flags & kShfExecInstr) != 0 &&
+              Value >= Sections[Index].Address && Value < Sections[Index].Address + Sections[Index].Size;
+    if (!Ok) throw std::runtime_error("export " + Name + " at " + Hex(Value) + " lies outside the code");
   }
 
   const TBytes& B;
@@ -150,7 +176,7 @@ public:
     for (uint32_t i = 0; i < SectionCount; ++i) {
       uint64_t At = Table + uint64_t(i) * 40;
       uint32_t VirtualSize = B.U32(At + 8), Address = B.U32(At + 12), RawSize = B.U32(At + 16);
-      Sections.push_back({Address, VirtualSize > RawSize ? VirtualSize : RawSize, B.U32(At + 20)});
+      Sections.push_back({Address, VirtualSize > RawSize ? VirtualSize : RawSize, B.U32(At + 20), B.U32(At + 36)});
     }
   }
 
@@ -165,9 +191,13 @@ public:
     if (FunctionCount > B.Size() || NameCount > B.Size()) throw std::runtime_error("damaged export table");
     std::vector<bool> Named(FunctionCount, false);
     for (uint32_t i = 0; i < NameCount; ++i) {
-      Names.insert(B.Text(Offset(B.U32(NameTable + uint64_t(i) * 4))));
+      std::string Name = B.Text(Offset(B.U32(NameTable + uint64_t(i) * 4)));
       uint32_t Ordinal = B.U16(Ordinals + uint64_t(i) * 2);
-      if (Ordinal < FunctionCount) Named[Ordinal] = true;
+      if (Ordinal < FunctionCount) {
+        Named[Ordinal] = true;
+        CheckInCode(Name, B.U32(Functions + uint64_t(Ordinal) * 4), Dir);
+      }
+      Names.insert(Name);
     }
     // Exports without a name still export something: show them by ordinal.
     for (uint32_t i = 0; i < FunctionCount; ++i)
@@ -192,8 +222,20 @@ public:
 
 private:
   struct TSection {
-    uint32_t Address, Size, RawOffset;
+    uint32_t Address, Size, RawOffset, Characteristics;
   };
+  static constexpr uint32_t kScnCntCode = 0x20, kScnMemExecute = 0x20000000;
+
+  // An export's address must lie in an executable section (or be a forwarder string inside the
+  // export directory); anything else crashes the host that calls it.
+  void CheckInCode(const std::string& Name, uint32_t Rva, uint32_t Dir) const {
+    uint32_t DirSize = B.U32(Optional + (Plus ? 116 : 100));
+    if (Rva >= Dir && Rva < uint64_t(Dir) + DirSize) return;
+    for (const TSection& S : Sections)
+      if (Rva >= S.Address && Rva < uint64_t(S.Address) + S.Size)
+        if (S.Characteristics & (kScnCntCode | kScnMemExecute)) return;
+    throw std::runtime_error("export " + Name + " at " + Hex(Rva) + " lies outside the code");
+  }
 
   uint32_t DirectoryRva(int Index) const {
     if (static_cast<uint32_t>(Index) >= DirectoryCount) return 0;
