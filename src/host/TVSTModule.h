@@ -39,8 +39,8 @@ struct TVSTProgram {
   std::vector<uint8_t> Chunk;  // the program's chunk memory: last stored or restored bytes
 };
 
-// What the editor side offers to the module. Implemented by the editor window (a later part);
-// absent while the editor is closed.
+// What the editor side offers to the module. Implemented by the editor window; absent while the
+// editor is closed.
 class IModuleEditor {
 public:
   virtual ~IModuleEditor() = default;
@@ -163,11 +163,13 @@ public:
     TVstMidiEvent* FNext;  // the next record to write
     TVstMidiEvent* const FLast;
   };
+  // [audio] The other channel messages, appended like MidiOut.
   void MidiCC(int32_t Channel, int32_t Number, int32_t Value, int32_t Offset);
   void MidiPolyAftertouch(int32_t Channel, int32_t Note, int32_t Pressure, int32_t Offset);
   void MidiProgramChange(int32_t Channel, int32_t Program, int32_t Offset);
   void MidiChannelAftertouch(int32_t Channel, int32_t Pressure, int32_t Offset);
   void MidiPitchBend(int32_t Channel, int32_t Low7, int32_t High7, int32_t Offset);
+  // [audio] The block's output so far.
   int MidiOutCount() const { return FMidiOutCount; }
   const TVstMidiEvent& MidiOutEvent(int Index) const { return FMidiOut[Index]; }
 
