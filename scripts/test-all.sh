@@ -84,6 +84,12 @@ for c in "${cases[@]}"; do
   check "identical render '${parts[0]}'" render_all "${parts[0]}" ${args[@]+"${args[@]}"}
 done
 
+step "Ardour: a real host's session with the plug-in (Linux x86-64 release build)"
+# Ardour cannot load the sanitizer build, so this uses the release library.
+BUILD_TYPE=Release configure release -DHARMOLO_TESTS=OFF
+build release Harmolo
+check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
+
 echo
 if [ ${#failures[@]} -gt 0 ]; then
   echo "FAILED: ${failures[*]}"
