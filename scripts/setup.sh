@@ -7,7 +7,8 @@ set -euo pipefail
 # wine64 holds the 64-bit loader; the `wine` command that runs it comes with the `wine` package.
 # wine32 must stay away: its loader cannot run here and the `wine` command would pick it first.
 packages=(g++ cmake make googletest libgtest-dev libbenchmark-dev g++-multilib
-          mingw-w64 wine wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev)
+          mingw-w64 wine wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev
+          ardour)  # ardour: the real-host session test (ardour7-lua, ardour-vst-scanner)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -22,7 +23,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 fail() { echo "setup: $*" >&2; exit 1; }
-for tool in g++ cmake make qemu-i386 wine x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix; do
+for tool in g++ cmake make qemu-i386 wine x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix ardour7-lua; do
   command -v "$tool" >/dev/null || fail "'$tool' is missing after installing ${packages[*]}"
 done
 if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q "install ok installed"; then
@@ -30,3 +31,4 @@ if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q "install ok install
 fi
 [ -x /usr/lib/wine/wine64 ] || fail "the 64-bit wine loader /usr/lib/wine/wine64 is missing"
 qemu-i386 --version >/dev/null || fail "qemu-i386 does not run"
+[ -x /usr/lib/ardour7/ardour-vst-scanner ] || fail "Ardour's plug-in scanner /usr/lib/ardour7/ardour-vst-scanner is missing"

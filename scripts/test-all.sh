@@ -98,6 +98,10 @@ for c in "${cases[@]}"; do
   check "identical render '${parts[0]}'" render_all "${parts[0]}" ${args[@]+"${args[@]}"}
 done
 
+step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release library)"
+# Ardour cannot load the sanitizer build; the Release library is what users install anyway.
+check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
+
 echo
 if [ ${#failures[@]} -gt 0 ]; then
   echo "FAILED: ${failures[*]}"

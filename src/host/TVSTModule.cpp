@@ -163,6 +163,15 @@ void TVSTModule::Prepare(float InitialSampleRate) {
   FCurrentProgram = 0;
 }
 
+void TVSTModule::Create() {
+  struct TCreatingScope {
+    bool& Flag;
+    explicit TCreatingScope(bool& F) : Flag(F) { Flag = true; }
+    ~TCreatingScope() { Flag = false; }
+  } Scope(FCreating);
+  VSTModuleCreate();
+}
+
 // ---- module event defaults -----------------------------------------------------------
 
 void TVSTModule::VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
@@ -224,6 +233,7 @@ void TVSTModule::SetParameter(int Index, float Value) {
 void TVSTModule::SetParameterAutomated(int Index, float Value) {
   if (!IsParameterIndex(Index)) return;
   SetParameter(Index, Value);
+  if (FCreating) return;
   CallHost(vst::audioMasterAutomate, Index, 0, nullptr, NormalisedOf(Index, FParameter[Index].load()));
 }
 
@@ -355,7 +365,9 @@ intptr_t TVSTModule::ParameterPropertiesOf(int32_t Index, TVstParameterPropertie
   Out->smallStepFloat = P.SmallStepFloat;
   Out->largeStepFloat = P.LargeStepFloat;
   CopyText(Out->label, P.DisplayName, sizeof Out->label);
-  Out->flags = vst::kVstParameterUsesIntegerMinMax | vst::kVstParameterUsesFloatStep;
+  // No integer min/max flag: hosts such as Ardour and Carla take that range as the parameter's
+  // own and then hand setParameter values in it instead of 0..1. The integers stay as a hint.
+  Out->flags = vst::kVstParameterUsesFloatStep;
   Out->minInteger = P.MinInteger;
   Out->maxInteger = P.MaxInteger;
   Out->largeStepInteger = P.LargeStepInteger;

@@ -78,6 +78,11 @@ public:
   TVstEffect* Effect() { return &FEffect; }
   static TVSTModule* FromEffect(TVstEffect* E) { return static_cast<TVSTModule*>(E->object); }
 
+  // [ui] Runs VSTModuleCreate inside the entry point. The host has no effect record until the
+  // entry returns, so parameters set meanwhile are not reported to it.
+  void Create();
+  bool Creating() const { return FCreating; }
+
   // ---- module events ---------------------------------------------------------------
   virtual void VSTModuleCreate() {}   // [ui] at creation, inside the entry point
   virtual void VSTModuleDestroy() {}  // [ui] at effClose, before the object is freed
@@ -116,7 +121,8 @@ public:
 
   // [any] Sets a parameter in its units: runs its change handler and sets EditorNeedsUpdate.
   void SetParameter(int Index, float Value);
-  // [any] The same, then tells the host (audioMasterAutomate with the normalised value).
+  // [any] The same, then tells the host (audioMasterAutomate with the normalised value), except
+  // while the module is being created.
   void SetParameterAutomated(int Index, float Value);
   // [any] By exact display name; raises "Unknown parameter name: <name>".
   void SetParameterByName(const std::string& Name, float Value);
@@ -225,6 +231,7 @@ private:
   int32_t FCurrentProgram = 0;
   IModuleEditor* FEditor = nullptr;
   bool FHostProductAsked = false;
+  bool FCreating = false;  // inside Create: the host does not have the effect record yet
   // The host's time information asked during the current processing call, reused within it.
   const TVstTimeInfo* FBlockTimeInfo = nullptr;  // [audio] the host's answer for the current block
   bool FBlockTimeAsked = false;

@@ -32,7 +32,7 @@ TVSTModule* CreateVSTModule(TVstHostCallback Host, TVSTModuleFactory Factory) {
     std::unique_ptr<TVSTModule> Module(Factory(Host));
     if (!Module) return nullptr;
     Module->Prepare();
-    Module->VSTModuleCreate();
+    Module->Create();
     try {
       RegisterVSTModule(Module.get());
     } catch (...) {

@@ -1,6 +1,8 @@
 // Hosts that open and close Harmolo many times, hold several instances, and play quiet blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,19 @@ TEST(LifecycleTest, QuietBlocksAreSilentAndSendNothing) {
   Host.Suspend();
   EXPECT_EQ(Host.ProcessEventsCalls, 0);
   EXPECT_TRUE(Host.Received.empty());
+}
+
+TEST(LifecycleTest, EntryPointAsksTheHostNothingButWhatCreationNeeds) {
+  // The host has no effect record before the entry returns: no automation, no questions that
+  // need one. The init preset's reset sets all 31 parameters in that time.
+  const int32_t Expected[] = {vst::audioMasterVersion, vst::audioMasterGetVendorString,
+                              vst::audioMasterGetProductString, vst::audioMasterGetVendorVersion,
+                              vst::audioMasterCanDo};
+  TTestHost Host(HarmoloLibraryPath());
+  for (int32_t Opcode : Host.EntryCallbacks)
+    EXPECT_NE(std::find(std::begin(Expected), std::end(Expected), Opcode), std::end(Expected)) << Opcode;
+  EXPECT_TRUE(Host.Automations.empty());
+  for (int i = 0; i < 31; ++i) EXPECT_EQ(Host.GetParam(i), i % 6 == 4 || i == 30 ? 0.5f : 0.0f) << i;
 }
 
 TEST(LifecycleTest, MissingLibraryIsOneClearError) {

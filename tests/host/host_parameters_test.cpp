@@ -66,7 +66,8 @@ TEST_F(ParametersTest, PropertiesFollowTheTable) {
     EXPECT_EQ(P.smallStepFloat, 0.5f);
     EXPECT_EQ(P.largeStepFloat, 1.0f);
     EXPECT_EQ(P.largeStepInteger, 1);
-    EXPECT_EQ(P.flags, vst::kVstParameterUsesIntegerMinMax | vst::kVstParameterUsesFloatStep);
+    // Hosts read 0..1 unless the integer range is claimed, so it is not.
+    EXPECT_EQ(P.flags, vst::kVstParameterUsesFloatStep);
   }
 }
 

@@ -95,7 +95,19 @@ public:
 };
 TVSTModule* MakeFailing(TVstHostCallback Host) { return new TFailingModule(Host); }
 
+// Sets parameters while it is being created, as a module's init preset does.
+class TPresettingModule : public TProbeModule {
+public:
+  using TProbeModule::TProbeModule;
+  void VSTModuleCreate() override {
+    SetParameterAutomated(0, 25);
+    SetParameterByName("Plain", 0.5f);
+  }
+};
+TVSTModule* MakePresetting(TVstHostCallback Host) { return new TPresettingModule(Host); }
+
 TVstEffect* KLVST_CALL ProbeEntry(TVstHostCallback Host) { return CreateVSTEffect(Host, &MakeProbe); }
+TVstEffect* KLVST_CALL PresettingEntry(TVstHostCallback Host) { return CreateVSTEffect(Host, &MakePresetting); }
 TVstEffect* KLVST_CALL FailingEntry(TVstHostCallback Host) { return CreateVSTEffect(Host, &MakeFailing); }
 
 class PlatformTest : public ::testing::Test {
@@ -246,7 +258,7 @@ TEST_F(PlatformTest, ParameterPropertiesComeFromTheParameterList) {
   EXPECT_EQ(P.largeStepFloat, 1.0f);
   EXPECT_STREQ(P.label, "Gain");
   EXPECT_STREQ(P.shortLabel, "Gain an");
-  EXPECT_EQ(P.flags, vst::kVstParameterUsesIntegerMinMax | vst::kVstParameterUsesFloatStep);
+  EXPECT_EQ(P.flags, vst::kVstParameterUsesFloatStep);
   EXPECT_EQ(P.minInteger, -100);
   EXPECT_EQ(P.maxInteger, 100);
   EXPECT_EQ(P.largeStepInteger, 1);
@@ -471,6 +483,19 @@ TEST(PlatformLife, CloseDestroysOnceAndUnrecords) {
   }
   EXPECT_EQ(GProbe.Destroyed, 1);
   EXPECT_EQ(VSTModuleCount(), Before);
+}
+
+TEST(PlatformLife, ParametersSetDuringCreationAreKeptButNotReported) {
+  GProbe = TProbe{};
+  TTestHost Host(&PresettingEntry);
+  EXPECT_TRUE(Host.EntryCallbacks.empty()) << "first callback: " << Host.EntryCallbacks.front();
+  EXPECT_TRUE(Host.Automations.empty());
+  EXPECT_EQ(GProbe.Changes, (std::vector<std::pair<int, float>>{{0, 25.0f}}));
+  EXPECT_FLOAT_EQ(Host.GetParam(0), 0.625f);
+  EXPECT_FLOAT_EQ(Host.GetParam(2), 0.5f);
+  // Once the host has the record, it hears of every change again.
+  TVSTModule::FromEffect(Host.Effect())->SetParameterAutomated(0, 50);
+  EXPECT_EQ(Host.Automations, (std::vector<std::pair<int32_t, float>>{{0, 0.75f}}));
 }
 
 TEST(PlatformLife, FailedCreationReturnsNoEffectAndLeavesNothing) {

@@ -19,8 +19,12 @@ thread_local TTestHost* GCreating = nullptr;
 
 intptr_t KLVST_CALL HostCallbackProc(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr,
                                      float Opt) {
+  TTestHost* Host = Effect && Effect->resvd1 ? reinterpret_cast<TTestHost*>(Effect->resvd1) : nullptr;
+  if (!Host && GCreating) [[unlikely]] {
+    GCreating->EntryCallbacks.push_back(Opcode);
+    Host = GCreating;
+  }
   if (Opcode == vst::audioMasterVersion) return vst::kVstVersion;
-  TTestHost* Host = Effect && Effect->resvd1 ? reinterpret_cast<TTestHost*>(Effect->resvd1) : GCreating;
   return Host ? Host->HostCallback(Opcode, Index, Value, Ptr, Opt) : 0;
 }
 

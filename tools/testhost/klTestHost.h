@@ -93,6 +93,7 @@ public:
   TReceivedList Received;  // everything sent through audioMasterProcessEvents
   int ProcessEventsCalls = 0;       // number of audioMasterProcessEvents calls
   std::vector<std::pair<int32_t, float>> Automations;  // audioMasterAutomate (index, normalised)
+  std::vector<int32_t> EntryCallbacks;  // opcodes the plug-in sent before its entry point returned
   int64_t BlockIndex = 0;
   // The last block's output channels; filled with a marker before each block, so silence shows.
   std::vector<std::vector<float>> Outputs;
