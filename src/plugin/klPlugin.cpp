@@ -12,8 +12,6 @@
 
 namespace {
 
-enum TDisplayForm { dfMilliseconds, dfPercentSigned, dfPlain, dfSigned };
-
 struct TRowKindRow {
   const char* Suffix;       // appended to "NoteN"
   const char* ShortSuffix;  // appended to "NoteN" for the short label
@@ -62,13 +60,14 @@ std::string TVSTPlugin::RowParameterName(int Row, int Kind) {
 void TVSTPlugin::AddParameters() {
   using TChange = void (TVSTPlugin::*)(int, float&);
   using TDisplay = void (TVSTPlugin::*)(int, std::string&);
+  // Every row parameter stores its value alike; the four delays show milliseconds alike.
   static const TChange Changes[rkKindCount] = {
-      &TVSTPlugin::Note1Start_ParameterChange,    &TVSTPlugin::Note1StartRandom_ParameterChange,
-      &TVSTPlugin::Note1End_ParameterChange,      &TVSTPlugin::Note1EndRandom_ParameterChange,
-      &TVSTPlugin::Note1Velocity_ParameterChange, &TVSTPlugin::Note1VelocityRandom_ParameterChange};
+      &TVSTPlugin::Note1Start_ParameterChange, &TVSTPlugin::Note1Start_ParameterChange,
+      &TVSTPlugin::Note1Start_ParameterChange, &TVSTPlugin::Note1Start_ParameterChange,
+      &TVSTPlugin::Note1Start_ParameterChange, &TVSTPlugin::Note1Start_ParameterChange};
   static const TDisplay Displays[rkKindCount] = {
-      &TVSTPlugin::Note1Start_ParameterDisplay,    &TVSTPlugin::Note1StartRandom_ParameterDisplay,
-      &TVSTPlugin::Note1End_ParameterDisplay,      &TVSTPlugin::Note1EndRandom_ParameterDisplay,
+      &TVSTPlugin::Note1Start_ParameterDisplay,    &TVSTPlugin::Note1Start_ParameterDisplay,
+      &TVSTPlugin::Note1Start_ParameterDisplay,    &TVSTPlugin::Note1Start_ParameterDisplay,
       &TVSTPlugin::Note1Velocity_ParameterDisplay, &TVSTPlugin::Note1VelocityRandom_ParameterDisplay};
   auto Add = [this](const std::string& Name, const std::string& Short, float Min, float Max, TChange Change,
                     TDisplay Display) {
@@ -146,11 +145,6 @@ void TVSTPlugin::StoreValue(int Index, float Value) {
 }
 
 void TVSTPlugin::Note1Start_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
-void TVSTPlugin::Note1StartRandom_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
-void TVSTPlugin::Note1End_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
-void TVSTPlugin::Note1EndRandom_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
-void TVSTPlugin::Note1Velocity_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
-void TVSTPlugin::Note1VelocityRandom_ParameterChange(int Index, float& Value) { StoreValue(Index, Value); }
 
 void TVSTPlugin::Transpose_ParameterChange(int Index, float& Value) {
   StoreValue(Index, Value);
@@ -164,15 +158,6 @@ int32_t DisplayedValue(TVSTPlugin& P, int Index) {
 }  // namespace
 
 void TVSTPlugin::Note1Start_ParameterDisplay(int Index, std::string& Text) {
-  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
-}
-void TVSTPlugin::Note1StartRandom_ParameterDisplay(int Index, std::string& Text) {
-  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
-}
-void TVSTPlugin::Note1End_ParameterDisplay(int Index, std::string& Text) {
-  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
-}
-void TVSTPlugin::Note1EndRandom_ParameterDisplay(int Index, std::string& Text) {
   Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
 }
 void TVSTPlugin::Note1Velocity_ParameterDisplay(int Index, std::string& Text) {

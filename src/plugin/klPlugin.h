@@ -52,18 +52,11 @@ public:
   void WritePluginData(TStateWriter& Writer) override;
   void ResetToDefaults() override;
 
-  // Parameter handlers, one per kind, named after the Note1 parameter they were made for.
-  void Note1Start_ParameterChange(int Index, float& Value);
-  void Note1StartRandom_ParameterChange(int Index, float& Value);
-  void Note1End_ParameterChange(int Index, float& Value);
-  void Note1EndRandom_ParameterChange(int Index, float& Value);
-  void Note1Velocity_ParameterChange(int Index, float& Value);
-  void Note1VelocityRandom_ParameterChange(int Index, float& Value);
+  // Parameter handlers, named after the Note1 parameter they were made for and shared by every
+  // parameter that behaves alike. [any]
+  void Note1Start_ParameterChange(int Index, float& Value);  // every row parameter
   void Transpose_ParameterChange(int Index, float& Value);
-  void Note1Start_ParameterDisplay(int Index, std::string& Text);
-  void Note1StartRandom_ParameterDisplay(int Index, std::string& Text);
-  void Note1End_ParameterDisplay(int Index, std::string& Text);
-  void Note1EndRandom_ParameterDisplay(int Index, std::string& Text);
+  void Note1Start_ParameterDisplay(int Index, std::string& Text);  // the four delays: "250 ms"
   void Note1Velocity_ParameterDisplay(int Index, std::string& Text);
   void Note1VelocityRandom_ParameterDisplay(int Index, std::string& Text);
   void Transpose_CustomParameterDisplay(int Index, std::string& Text);
