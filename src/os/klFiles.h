@@ -37,6 +37,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& Path);
 // [ui] Creates or truncates the file. Raises EklError "Cannot create file "<path>". <reason>",
 // or "Stream write error" when not every byte could be written.
 void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes);
+// [ui] The same through a file written beside the target and renamed over it, so a failed write
+// never costs the old file. Raises like WriteFileBytes.
+void WriteFileReplacing(const std::string& Path, const std::vector<uint8_t>& Bytes);
 // [ui] True when the file was deleted.
 bool DeleteFileAt(const std::string& Path);
 

@@ -189,6 +189,18 @@ TEST(FilesTest, WriteAndReadBytes) {
   }
 }
 
+TEST(FilesTest, WriteFileReplacingKeepsTheOldFileWhenTheWriteFails) {
+  TTempFolder Folder;
+  const std::string Path = Folder.Put("state.kelvanep", "old");
+  WriteFileReplacing(Path, Data("new"));
+  EXPECT_EQ(Folder.Contents("state.kelvanep"), "new");
+  EXPECT_FALSE(FileIsPresent(Path + ".tmp"));
+  // A folder where the temporary file must go: the write fails, the old file stays.
+  ForceDirectories(Path + ".tmp");
+  EXPECT_EQ(ErrorOf([&] { WriteFileReplacing(Path, Data("lost")); }).rfind("Cannot create file \"", 0), 0u);
+  EXPECT_EQ(Folder.Contents("state.kelvanep"), "new");
+}
+
 TEST(FilesTest, FileErrorsCarryPathAndSystemText) {
   TTempFolder Folder;
   const std::string Missing = Folder.File("none.kelvanep");

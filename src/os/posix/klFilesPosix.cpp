@@ -117,6 +117,16 @@ void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) 
   if (::close(File.Release()) != 0) throw EklError("Stream write error");
 }
 
+void WriteFileReplacing(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  const std::string Temporary = Path + ".tmp";
+  WriteFileBytes(Temporary, Bytes);
+  if (::rename(Temporary.c_str(), Path.c_str()) != 0) {
+    const int Error = errno;
+    ::unlink(Temporary.c_str());
+    RaisePathError("Cannot create file", Path, Error);
+  }
+}
+
 bool DeleteFileAt(const std::string& Path) { return ::unlink(Path.c_str()) == 0; }
 
 std::string AnsiToUtf8(const std::string& Ansi) { return Cp1252ToUtf8(Ansi); }

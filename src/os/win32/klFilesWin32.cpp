@@ -160,6 +160,16 @@ void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) 
   if (!CloseHandle(File.Release())) throw EklError("Stream write error");
 }
 
+void WriteFileReplacing(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  const std::string Temporary = Path + ".tmp";
+  WriteFileBytes(Temporary, Bytes);
+  if (!MoveFileExW(Wide(Temporary).c_str(), Wide(Path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const auto Error = LastSystemError();
+    DeleteFileW(Wide(Temporary).c_str());
+    RaisePathError("Cannot create file", Path, Error);
+  }
+}
+
 bool DeleteFileAt(const std::string& Path) { return DeleteFileW(Wide(Path).c_str()) != 0; }
 
 std::string AnsiToUtf8(const std::string& Ansi) {
