@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "klCommon.h"
 #include "klFiles.h"
@@ -60,22 +59,6 @@ std::string LowerAscii(std::string S) {
 void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
   std::vector<uint8_t> Bytes = ReadFileBytes(Path);
   Chunk.LoadFromBytes(Bytes.data(), Bytes.size());
-}
-
-std::filesystem::path Utf8Path(const std::string& S) {
-  return std::filesystem::path(std::u8string(S.begin(), S.end()));
-}
-
-// Writes next to the target and renames over it, so a failed write never costs the old file.
-void WriteFileReplacing(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  std::string Temporary = Path + ".tmp";
-  WriteFileBytes(Temporary, Bytes);
-  std::error_code Error;
-  std::filesystem::rename(Utf8Path(Temporary), Utf8Path(Path), Error);
-  if (Error) {
-    DeleteFileAt(Temporary);
-    throw EklError("Cannot create file \"" + Path + "\". " + Error.message());
-  }
 }
 
 }  // namespace
