@@ -77,7 +77,7 @@ private:
     }
   }
 
-  void RewriteSlot() { FPlugin.ChordSwitches->Items(Uniform(0, 11)).SetNotesText(AnyOffsets()); }
+  void RewriteSlot() { FPlugin.ChordSwitches->SetNotesText(Uniform(0, 11), AnyOffsets()); }
   void SetParameter() {
     const int Index = Uniform(0, 30);
     const TVSTParameterProperty& P = FPlugin.ParameterProperties[static_cast<size_t>(Index)];
@@ -123,7 +123,7 @@ TEST(RealtimeThreadsTest, EditorSideChangesWhilePlayingAllocateNothingOnTheAudio
   Host.SetSampleRate(48000);
   Host.SetBlockSize(1024);
   Host.Resume();
-  static_cast<TVSTPlugin*>(TVSTModule::FromEffect(Host.Effect()))->ChordSwitches->Items(0).SetNotesText(
+  static_cast<TVSTPlugin*>(TVSTModule::FromEffect(Host.Effect()))->ChordSwitches->SetNotesText(0, 
       "0,4,7,11,14,17,21");
 
   TPerformance Performance(Host, kSeed);
