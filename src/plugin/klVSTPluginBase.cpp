@@ -148,28 +148,30 @@ void TVSTPluginBase::VSTModuleEditIdle() {
   HandlePosts();
 }
 
-void TVSTPluginBase::PostToEditor(TEditorPost Post) {
+void TVSTPluginBase::PostErrorBox(TErrorBox Box) {
   {
     std::lock_guard<std::mutex> Lock(FPostLock);
-    FPosts.push_back(std::move(Post));
+    FErrorBoxes.push_back(std::move(Box));
   }
   EditorNeedsUpdate.store(true);
 }
 
+void TVSTPluginBase::PostPresetButton() {
+  FPresetButtonDue.store(true);
+  EditorNeedsUpdate.store(true);
+}
+
 void TVSTPluginBase::HandlePosts() {
-  std::vector<TEditorPost> Posts;
+  if (FPresetButtonDue.exchange(false))
+    if (IPluginEditor* E = Editor()) E->UpdatePresetButton();
+  std::vector<TErrorBox> Boxes;
   {
     std::lock_guard<std::mutex> Lock(FPostLock);
-    Posts.swap(FPosts);
+    Boxes.swap(FErrorBoxes);
   }
   // Outside the lock: a message box may take its time.
-  for (const TEditorPost& P : Posts) {
-    if (P.PresetButton) {
-      if (IPluginEditor* E = Editor()) E->UpdatePresetButton();
-    } else {
-      Presenter->ShowMessageBox(OwnerWindow(), P.Text, P.Caption, TMsgKind::Warning, TMsgButtons::OK);
-    }
-  }
+  for (const TErrorBox& B : Boxes)
+    Presenter->ShowMessageBox(OwnerWindow(), B.Text, B.Caption, TMsgKind::Warning, TMsgButtons::OK);
 }
 
 void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {
@@ -224,7 +226,7 @@ void TVSTPluginBase::SetPresetName(const std::string& Name) {
   if (Name == FPresetName) return;
   FPresetName = Name;
   if (FInHostCall)
-    PostToEditor({true, "", ""});
+    PostPresetButton();
   else if (IPluginEditor* E = Editor())
     E->UpdatePresetButton();
 }
@@ -260,30 +262,31 @@ bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
 }
 
 bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* Owner) {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-  // The parameters are single values, set one by one; the rest is read apart from the state in
-  // use, from the defaults up.
-  FParameterValues->ResetAll();
-  BeginPluginData();
-  std::string Name;
-  std::vector<TMidiCCItem> Bindings;
   bool Failed = false;
   std::string Error;
-  try {
-    TStateReader R(Chunk.Body.data(), Chunk.Body.size(), &AnsiToUtf8);
-    ReadBody(R, Name, Bindings);
-    if (CheckFile && !Name.empty() && !FileIsPresent(PresetFile(Name))) Name.clear();
-  } catch (const std::exception& E) {
-    Failed = true;
-    Error = E.what();
+  {
+    std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+    // The parameters are single values, set one by one; the rest is read apart from the state in
+    // use, from the defaults up.
+    FParameterValues->ResetAll();
+    BeginPluginData();
+    std::string Name;
+    std::vector<TMidiCCItem> Bindings;
+    try {
+      TStateReader R(Chunk.Body.data(), Chunk.Body.size(), &AnsiToUtf8);
+      ReadBody(R, Name, Bindings);
+      if (CheckFile && !Name.empty() && !FileIsPresent(PresetFile(Name))) Name.clear();
+    } catch (const std::exception& E) {
+      Failed = true;
+      Error = E.what();
+    }
+    // What was read, up to an error, takes effect as a whole.
+    PublishPluginData();
+    FMidiCCList->Assign(Bindings);
+    SetPresetName(Name);
   }
-  // What was read, up to an error, takes effect as a whole.
-  PublishPluginData();
-  FMidiCCList->Assign(Bindings);
-  SetPresetName(Name);
-  if (!Failed) return true;
-  ShowError("Load Preset", "Error loading preset.", Error, Owner);
-  return false;
+  if (Failed) ShowError("Load Preset", "Error loading preset.", Error, Owner);
+  return !Failed;
 }
 
 void TVSTPluginBase::ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings) {
@@ -312,19 +315,19 @@ void TVSTPluginBase::ReadBody(TStateReader& R, std::string& Name, std::vector<TM
 
 namespace {
 // Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
-class THostCallScope {
+class TChunkCallScope {
 public:
-  THostCallScope(std::recursive_mutex& Lock, bool& InHostCall) : FLock(Lock), FInHostCall(InHostCall) {
+  TChunkCallScope(std::recursive_mutex& Lock, bool& InHostCall) : FLock(Lock), FInHostCall(InHostCall) {
     FLock.lock();
     FWas = FInHostCall;
     FInHostCall = true;
   }
-  ~THostCallScope() {
+  ~TChunkCallScope() {
     FInHostCall = FWas;
     FLock.unlock();
   }
-  THostCallScope(const THostCallScope&) = delete;
-  THostCallScope& operator=(const THostCallScope&) = delete;
+  TChunkCallScope(const TChunkCallScope&) = delete;
+  TChunkCallScope& operator=(const TChunkCallScope&) = delete;
 
 private:
   std::recursive_mutex& FLock;
@@ -335,7 +338,7 @@ private:
 
 void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
-  THostCallScope Scope(FStateLock, FInHostCall);
+  TChunkCallScope Scope(FStateLock, FInHostCall);
   TMemoryStreamChunk Chunk;
   SaveState(Chunk, nullptr);
   Programs[static_cast<size_t>(ProgramIndex)].Chunk = Chunk.SaveToBytes();
@@ -345,7 +348,7 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
   const std::vector<uint8_t>& Bytes = Programs[static_cast<size_t>(ProgramIndex)].Chunk;
   if (Bytes.size() < 9) return;
-  THostCallScope Scope(FStateLock, FInHostCall);
+  TChunkCallScope Scope(FStateLock, FInHostCall);
   FParameterValues->ResetAll();
   TMemoryStreamChunk Chunk;
   try {
@@ -651,7 +654,7 @@ void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Te
     std::lock_guard<std::recursive_mutex> Lock(FStateLock);
     // Over an open editor the box comes from the editor's thread; with none there is no such
     // thread to wait for, and the box shows at once, with no owner, as a host path's box does.
-    if (FInHostCall && Editor()) return PostToEditor({false, Caption, Box});
+    if (FInHostCall && Editor()) return PostErrorBox({Caption, Box});
   }
   Presenter->ShowMessageBox(Owner, Box, Caption, TMsgKind::Warning, TMsgButtons::OK);
 }

@@ -156,12 +156,12 @@ private:
   };
   void HandleInfo(const TInfoMessage& M);
   // What a host chunk call has for the editor, carried to [ui] and handled at edit idle.
-  struct TEditorPost {
-    bool PresetButton = false;  // else a warning box
+  struct TErrorBox {
     std::string Caption, Text;
   };
-  void PostToEditor(TEditorPost Post);  // [any] but [audio]
-  void HandlePosts();                   // [ui]
+  void PostErrorBox(TErrorBox Box);  // [any] but [audio]
+  void PostPresetButton();           // [any] but [audio]
+  void HandlePosts();                // [ui]
   void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);
   void ResolveFolders();
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
@@ -175,7 +175,8 @@ private:
   std::string FPresetName;     // under FStateLock
   bool FInHostCall = false;    // under FStateLock: a host chunk call is running
   std::mutex FPostLock;
-  std::vector<TEditorPost> FPosts;  // under FPostLock
+  std::vector<TErrorBox> FErrorBoxes;  // under FPostLock
+  std::atomic<bool> FPresetButtonDue{false};
   std::atomic<uint8_t> FLearnMode{lmNone};
   std::atomic<int32_t> FLearnTarget{-1};  // parameter index
   TMailbox<TInfoMessage, 64> FInfoBox;
