@@ -40,7 +40,7 @@ public:
   // [audio] Also takes the chord slots' version that the call plays from.
   void AudioCallEnter() override {
     TVSTPluginBase::AudioCallEnter();
-    ChordSwitches->EnterCall();
+    if (ChordSwitches) ChordSwitches->EnterCall();
   }
   void VSTModuleProcessMidi(const TVstMidiEvent& Event) override;  // [audio]
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
