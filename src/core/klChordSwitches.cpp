@@ -147,7 +147,7 @@ TChordSetup TChordSwitches::Copy() const {
   return S;
 }
 
-TChordSwitch TChordSwitches::Items(int Index) const {
+const TChordSwitch TChordSwitches::Items(int Index) const {
   std::lock_guard<std::mutex> Lock(FWriters);
   return FSetup.Read().Slots[Index];
 }

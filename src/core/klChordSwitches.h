@@ -62,15 +62,15 @@ public:
 
   // ---- [any] but [audio]: whole copies, taken under the writers' mutex ---------------------
   TChordSetup Copy() const;  // SelectedIndex counts a switch key pressed since publication
-  TChordSwitch Items(int Index) const;
+  const TChordSwitch Items(int Index) const;  // a copy: edits go through the writers below
   int32_t SelectedIndex() const;
   int32_t OctaveSwitch() const;
 
   // ---- [any] but [audio]: writers -----------------------------------------------------------
   // Replaces everything, the selected slot included, in one step.
   void Publish(const TChordSetup& Next);
-  // Defaults in one step. With KeepLastNote the sounding chord's key stays, so a state loaded
-  // while a key is held still lets that key release its chord.
+  // Defaults in one step. With KeepLastNote the sounding chord's key stays, so that a key held
+  // meanwhile still releases its chord.
   void Reset(bool KeepLastNote = false);
   // One slot or the octave switch changed, the rest (and the selected slot) kept.
   void SetSlot(int Index, const TChordSwitch& Slot);
@@ -83,7 +83,7 @@ public:
   // Frees replaced versions that the audio thread has finished with (at edit idle).
   void Reclaim();
 
-  // [audio] The key of the sounding chord; -1 for none.
+  // [any] The key of the sounding chord, which [audio] keeps; -1 for none.
   int32_t LastNote() const { return FLastNote.load(std::memory_order_relaxed); }
   void SetLastNote(int32_t V) { FLastNote.store(V, std::memory_order_relaxed); }
 

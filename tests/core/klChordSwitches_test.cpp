@@ -150,11 +150,15 @@ TEST(ChordSwitches, SwitchKeyHoldsUntilAWholeVersionReplacesIt) {
   StartCall();
   Slots.SelectPlaying(5);
   EXPECT_EQ(Slots.SelectedIndex(), 5);
-  Slots.SetNotesText(5, "0,12");
+  TChordSwitch Edited;
+  Edited.Name = "Octave";
+  Edited.SetNotesText("0,12");
+  Slots.SetSlot(5, Edited);
   Slots.SetOctaveSwitch(4);
   EXPECT_EQ(Slots.SelectedIndex(), 5);
   StartCall();
-  EXPECT_EQ(Slots.Current().GetNotesText(), "0,12");
+  EXPECT_EQ(Slots.Current(), Edited);
+  EXPECT_EQ(Slots.OctaveSwitch(), 4);
 
   TChordSetup Loaded = TChordSetup::Defaults();
   Loaded.SelectedIndex = 2;
