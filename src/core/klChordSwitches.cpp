@@ -99,46 +99,119 @@ std::string NotesToText(const TklIntList& Notes) {
   return Text;
 }
 
-TChordSwitch::TChordSwitch(const TReadEpoch* Epoch) : FNotes(std::make_unique<TklIntList>(), Epoch) {}
-
-void TChordSwitch::SetNotes(const TklIntList& Notes) { FNotes.Publish(std::make_unique<TklIntList>(Notes)); }
-
 void TChordSwitch::Clear() {
   Name.clear();
-  SetNotes(TklIntList());
+  FNotes.Clear();
 }
 
 void TChordSwitch::Assign(const TChordSwitch& Other) {
   Name = Other.Name;
-  SetNotes(Other.Notes());
+  FNotes = Other.FNotes;
 }
 
-std::string TChordSwitch::GetNotesText() const { return NotesToText(Notes()); }
+std::string TChordSwitch::GetNotesText() const { return NotesToText(FNotes); }
 
-void TChordSwitch::SetNotesText(const std::string& Text) { SetNotes(ParseNotesText(Text)); }
+void TChordSwitch::SetNotesText(const std::string& Text) { FNotes = ParseNotesText(Text); }
 
-TChordSwitches::TChordSwitches(const TReadEpoch* Epoch) {
-  for (auto& Item : FItems) Item = std::make_unique<TChordSwitch>(Epoch);
-  Reset();
+TChordSetup TChordSetup::Defaults() {
+  TChordSetup S;
+  for (int I = 0; I < kCount; ++I) {
+    const TDefaultSlot& Row = kDefaultSlots[I];
+    S.Slots[I].Name = Row.Name;
+    TklIntList Notes;
+    for (int K = 0; K < Row.Count; ++K) Notes.Add(Row.Notes[K]);
+    S.Slots[I].SetNotes(Notes);
+  }
+  return S;
+}
+
+TChordSwitches::TChordSwitches(const TReadEpoch* Epoch)
+    : FSetup(std::make_unique<TChordSetup>(TChordSetup::Defaults()), Epoch) {
+  FPlaying = &FSetup.Read();
+}
+
+void TChordSwitches::SelectPlaying(int32_t Index) {
+  FSelection.store(SelectionWord(FPlaying->SelectionTag, Clamp(Index, 0, kCount - 1)), std::memory_order_release);
+}
+
+int32_t TChordSwitches::SelectedIn(const TChordSetup& Setup) const {
+  const uint64_t W = FSelection.load(std::memory_order_acquire);
+  return static_cast<uint32_t>(W >> 32) == Setup.SelectionTag ? static_cast<int32_t>(static_cast<uint32_t>(W))
+                                                              : Setup.SelectedIndex;
+}
+
+TChordSetup TChordSwitches::Copy() const {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  TChordSetup S = FSetup.Read();
+  S.SelectedIndex = SelectedIn(S);
+  return S;
+}
+
+const TChordSwitch TChordSwitches::Items(int Index) const {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  return FSetup.Read().Slots[Index];
+}
+
+int32_t TChordSwitches::SelectedIndex() const {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  return SelectedIn(FSetup.Read());
+}
+
+int32_t TChordSwitches::OctaveSwitch() const {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  return FSetup.Read().OctaveSwitch;
+}
+
+void TChordSwitches::Publish(const TChordSetup& Next) {
+  auto Version = std::make_unique<TChordSetup>(Next);
+  Version->SelectedIndex = Clamp(Version->SelectedIndex, 0, kCount - 1);
+  std::lock_guard<std::mutex> Lock(FWriters);
+  // A new tag makes a switch key pressed in an older version count no more.
+  Version->SelectionTag = ++FLastTag;
+  FSetup.Publish(std::move(Version));
 }
 
 void TChordSwitches::Reset(bool KeepLastNote) {
   if (!KeepLastNote) SetLastNote(-1);
-  SetSelectedIndex(0);
-  SetOctaveSwitch(7);
-  for (int I = 0; I < kCount; ++I) {
-    const TDefaultSlot& Row = kDefaultSlots[I];
-    TklIntList Notes;
-    for (int K = 0; K < Row.Count; ++K) Notes.Add(Row.Notes[K]);
-    FItems[I]->Name = Row.Name;
-    FItems[I]->SetNotes(Notes);  // one publication per slot, not a cleared one first
-  }
+  Publish(TChordSetup::Defaults());
 }
 
-void TChordSwitches::Reclaim() {
-  for (auto& Item : FItems) Item->Reclaim();
+template <class F>
+void TChordSwitches::Edit(F&& Change) {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  // The copy keeps the current tag, so a switch key pressed meanwhile still holds in the new version.
+  auto Version = std::make_unique<TChordSetup>(FSetup.Read());
+  Change(*Version);
+  FSetup.Publish(std::move(Version));
+}
+
+void TChordSwitches::SetSlot(int Index, const TChordSwitch& Slot) {
+  Edit([&](TChordSetup& S) { S.Slots[Index] = Slot; });
+}
+
+void TChordSwitches::SetName(int Index, const std::string& Name) {
+  Edit([&](TChordSetup& S) { S.Slots[Index].Name = Name; });
+}
+
+void TChordSwitches::SetNotes(int Index, const TklIntList& Notes) {
+  Edit([&](TChordSetup& S) { S.Slots[Index].SetNotes(Notes); });
+}
+
+void TChordSwitches::SetNotesText(int Index, const std::string& Text) {
+  TklIntList Notes = ParseNotesText(Text);
+  SetNotes(Index, Notes);
+}
+
+void TChordSwitches::SetOctaveSwitch(int32_t V) {
+  Edit([&](TChordSetup& S) { S.OctaveSwitch = V; });
 }
 
 void TChordSwitches::SetSelectedIndex(int32_t V) {
-  FSelectedIndex.store(Clamp(V, 0, kCount - 1), std::memory_order_relaxed);
+  std::lock_guard<std::mutex> Lock(FWriters);
+  FSelection.store(SelectionWord(FSetup.Read().SelectionTag, Clamp(V, 0, kCount - 1)), std::memory_order_release);
+}
+
+void TChordSwitches::Reclaim() {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  FSetup.Reclaim();
 }

@@ -8,6 +8,11 @@ TMidiCCList::TMidiCCList(const TVSTParameterValues* Parameters)
 }
 
 std::vector<TMidiCCItem> TMidiCCList::Items() const {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  return ItemsLocked();
+}
+
+std::vector<TMidiCCItem> TMidiCCList::ItemsLocked() const {
   std::vector<std::pair<uint32_t, TMidiCCItem>> All;
   int Known = FParameters ? std::min(FParameters->Count(), kMaxParameters) : 0;
   for (int i = 0; i < Known; ++i) {
@@ -30,6 +35,11 @@ int TMidiCCList::IndexOfParameter(const std::string& Name) const {
 }
 
 void TMidiCCList::SetCC(const std::string& Name, int32_t Number) {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  SetCCLocked(Name, Number);
+}
+
+void TMidiCCList::SetCCLocked(const std::string& Name, int32_t Number) {
   int Index = FParameters ? FParameters->IndexOfName(Name) : -1;
   if (Index >= 0 && Index < kMaxParameters) {
     SetCCByIndex(Index, Number);
@@ -51,7 +61,8 @@ void TMidiCCList::SetCCByIndex(int ParameterIndex, int32_t Number) {
 }
 
 void TMidiCCList::Delete(int Index) {
-  auto List = Items();
+  std::lock_guard<std::mutex> Lock(FWriters);
+  auto List = ItemsLocked();
   if (Index < 0 || Index >= static_cast<int>(List.size())) return;
   const std::string& Name = List[static_cast<size_t>(Index)].ParameterName;
   int P = FParameters ? FParameters->IndexOfName(Name) : -1;
@@ -65,8 +76,31 @@ void TMidiCCList::Delete(int Index) {
 }
 
 void TMidiCCList::Clear() {
+  std::lock_guard<std::mutex> Lock(FWriters);
   for (int i = 0; i < kMaxParameters; ++i) FBindings[i].store(0, std::memory_order_release);
   FUnknown.clear();
+}
+
+void TMidiCCList::Assign(const std::vector<TMidiCCItem>& Items) {
+  std::lock_guard<std::mutex> Lock(FWriters);
+  uint64_t Words[kMaxParameters] = {};
+  std::vector<TUnknown> Unknown;
+  const int Known = FParameters ? std::min(FParameters->Count(), kMaxParameters) : 0;
+  for (const TMidiCCItem& Item : Items) {
+    const int Index = FParameters ? FParameters->IndexOfName(Item.ParameterName) : -1;
+    if (Index >= 0 && Index < Known) {
+      Words[Index] = Pack(Words[Index] & kBound ? OrderOf(Words[Index]) : NextOrder(), Item.CCNumber);
+      continue;
+    }
+    auto Same = std::find_if(Unknown.begin(), Unknown.end(),
+                             [&](const TUnknown& U) { return U.Item.ParameterName == Item.ParameterName; });
+    if (Same != Unknown.end())
+      Same->Item.CCNumber = Item.CCNumber;
+    else
+      Unknown.push_back({NextOrder(), Item});
+  }
+  for (int i = 0; i < kMaxParameters; ++i) FBindings[i].store(Words[i], std::memory_order_release);
+  FUnknown = std::move(Unknown);
 }
 
 int TMidiCCList::BoundTo(int32_t Number, int* Indices, int Max) const {

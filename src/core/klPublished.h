@@ -1,5 +1,5 @@
-// Data that [ui] rewrites while [audio] reads it, published whole: the writer builds a new
-// version apart and swaps one pointer; old versions are freed on the writer's side only, once
+// Data that writers rewrite while [audio] reads it, published whole: the writer builds a new
+// version apart and swaps one pointer; old versions are freed on the writers' side only, once
 // the reader can no longer hold them.
 #pragma once
 #include <atomic>
@@ -49,19 +49,19 @@ public:
   TPublished(const TPublished&) = delete;
   TPublished& operator=(const TPublished&) = delete;
 
-  void SetEpoch(const TReadEpoch* Epoch) { FEpoch = Epoch; }
-
-  // [any] The current version; valid on [audio] until the end of the current call.
+  // [audio] The current version, valid until the end of the current call; elsewhere only while
+  // the caller keeps the writers out.
   const T& Read() const { return *FCurrent.load(std::memory_order_acquire); }
 
-  // [ui] Makes a new version current and retires the old one.
+  // Writer side from here on: one writer at a time, which the owner makes sure of with a mutex.
+  // Makes a new version current and retires the old one.
   void Publish(std::unique_ptr<T> Next) {
     T* Old = FCurrent.exchange(Next.release(), std::memory_order_acq_rel);
     FRetired.emplace_back(Old, FEpoch ? FEpoch->Advance() : 0);
     Reclaim();
   }
 
-  // [ui] Frees retired versions that no reader can still hold.
+  // Frees retired versions that no reader can still hold.
   void Reclaim() {
     uint64_t Seen = FEpoch ? FEpoch->Seen() : 0;
     size_t Kept = 0;

@@ -115,6 +115,7 @@ void TVSTPlugin::VSTModuleDestroy() {
 
 void TVSTPlugin::VSTModuleEditIdle() {
   TVSTPluginBase::VSTModuleEditIdle();
+  ChordSwitches->Reclaim();
   int32_t Octave = LearnedOctave.exchange(-1);
   if (Octave < 0) return;
   IPluginEditor* E = Editor();
@@ -202,8 +203,8 @@ void TVSTPlugin::PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double 
     SetLearnMode(lmNone);
     return;
   }
-  if (Octave == ChordSwitches->OctaveSwitch()) {
-    ChordSwitches->SetSelectedIndex(NotePitchClass(Key));
+  if (Octave == ChordSwitches->Playing().OctaveSwitch) {
+    ChordSwitches->SelectPlaying(NotePitchClass(Key));
     PostShowChordInfo();
     return;
   }
@@ -437,16 +438,16 @@ void TVSTPlugin::WritePluginData(TStateWriter& W) {
     W.WriteListEnd();
   }
   W.WriteListEnd();
+  const TChordSetup Setup = ChordSwitches->Copy();  // one whole version
   W.WriteListBegin();
-  W.WriteFloat(ChordSwitches->OctaveSwitch());
+  W.WriteFloat(Setup.OctaveSwitch);
   W.WriteFloat(ParameterValues().Items(kTranspose).Value());
   W.WriteListEnd();
   W.WriteListBegin();
-  W.WriteInteger(ChordSwitches->SelectedIndex());
+  W.WriteInteger(Setup.SelectedIndex);
   W.WriteListEnd();
   W.WriteListBegin();
-  for (int Slot = 0; Slot < ChordSwitches->Count(); ++Slot) {
-    const TChordSwitch& S = ChordSwitches->Items(Slot);
+  for (const TChordSwitch& S : Setup.Slots) {
     W.WriteListBegin();
     W.WriteListBegin();
     W.WriteString(S.Name);
@@ -464,6 +465,13 @@ void TVSTPlugin::WritePluginData(TStateWriter& W) {
   W.WriteListEnd();
 }
 
+void TVSTPlugin::BeginPluginData() { FLoading = TChordSetup::Defaults(); }
+
+void TVSTPlugin::PublishPluginData() {
+  ChordSwitches->Publish(FLoading);
+  FLoading = TChordSetup();  // the offsets' memory goes now, not at the next load
+}
+
 void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
   // Bodies before 1.10 have no list level of their own around the note rows.
   bool Current = Utf8ToUtf16(Version) >= std::u16string(u"1.10");
@@ -479,20 +487,20 @@ void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
   R.ReadListEnd();
 
   R.ReadListBegin();
-  ChordSwitches->SetOctaveSwitch(RoundInt(R.ReadFloat()));
+  FLoading.OctaveSwitch = RoundInt(R.ReadFloat());
   SetParameterByName(kTranspose, static_cast<float>(R.ReadFloat()));
   R.ReadListEnd();
 
   R.ReadListBegin();
-  ChordSwitches->SetSelectedIndex(R.ReadInteger());
+  FLoading.SelectedIndex = R.ReadInteger();
   R.ReadListEnd();
 
   R.ReadListBegin();
   for (int Slot = 0; !R.EndOfList(); ++Slot) {
     R.ReadListBegin();
     R.ReadListBegin();
-    if (Slot >= ChordSwitches->Count()) throw EklError("List index out of bounds (" + std::to_string(Slot) + ")");
-    TChordSwitch& S = ChordSwitches->Items(Slot);
+    if (Slot >= TChordSetup::kCount) throw EklError("List index out of bounds (" + std::to_string(Slot) + ")");
+    TChordSwitch& S = FLoading.Slots[Slot];
     S.Name = R.ReadString();
     R.ReadListEnd();
     S.SetNotes(TklIntList());

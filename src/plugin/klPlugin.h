@@ -36,7 +36,12 @@ public:
 
   void VSTModuleCreate() override;
   void VSTModuleDestroy() override;
-  void VSTModuleEditIdle() override;
+  void VSTModuleEditIdle() override;  // [ui]
+  // [audio] Also takes the chord slots' version that the call plays from.
+  void AudioCallEnter() override {
+    TVSTPluginBase::AudioCallEnter();
+    if (ChordSwitches) ChordSwitches->EnterCall();
+  }
   void VSTModuleProcessMidi(const TVstMidiEvent& Event) override;  // [audio]
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                    uint32_t SampleFrames) override;  // [audio]
@@ -49,6 +54,8 @@ public:
 
   void InitParameterValues() override;
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override;
+  void BeginPluginData() override;
+  void PublishPluginData() override;
   void WritePluginData(TStateWriter& Writer) override;
   void ResetToDefaults() override;
 
@@ -102,6 +109,7 @@ private:
   int DispatchDueIn(double BlockStart, uint32_t Frames);  // [audio]
 
   TklRandom FRandom;
+  TChordSetup FLoading;  // a state load's slots, read apart until they are published
   TRowPlan FRowPlan;  // [audio]
   // Each row parameter's entry, found by name once.
   const TVSTParameterValue* FRowItem[kRowCount][rkKindCount] = {};

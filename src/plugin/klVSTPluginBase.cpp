@@ -128,6 +128,33 @@ void TVSTPluginBase::VSTModuleProcess32Replacing(const float* const* Inputs, flo
 void TVSTPluginBase::VSTModuleEditIdle() {
   // The platform gives the editor its idle time on every call; here only the hand-overs.
   FInfoBox.Drain([this](const TInfoMessage& M) { HandleInfo(M); });
+  HandlePosts();
+}
+
+void TVSTPluginBase::PostErrorBox(TErrorBox Box) {
+  {
+    std::lock_guard<std::mutex> Lock(FPostLock);
+    FErrorBoxes.push_back(std::move(Box));
+  }
+  EditorNeedsUpdate.store(true);
+}
+
+void TVSTPluginBase::PostPresetButton() {
+  FPresetButtonDue.store(true);
+  EditorNeedsUpdate.store(true);
+}
+
+void TVSTPluginBase::HandlePosts() {
+  if (FPresetButtonDue.exchange(false))
+    if (IPluginEditor* E = Editor()) E->UpdatePresetButton();
+  std::vector<TErrorBox> Boxes;
+  {
+    std::lock_guard<std::mutex> Lock(FPostLock);
+    Boxes.swap(FErrorBoxes);
+  }
+  // Outside the lock: a message box may take its time.
+  for (const TErrorBox& B : Boxes)
+    Presenter->ShowMessageBox(OwnerWindow(), B.Text, B.Caption, TMsgKind::Warning, TMsgButtons::OK);
 }
 
 void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {
@@ -166,18 +193,29 @@ float TVSTPluginBase::VSTModuleGetChunkParameter(int Index) {
 // ---- stored state ---------------------------------------------------------------------------
 
 void TVSTPluginBase::ResetToDefaults() {
+  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
   SetPresetName("");
   FParameterValues->ResetAll();
   FMidiCCList->Clear();
 }
 
+std::string TVSTPluginBase::PresetName() const {
+  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  return FPresetName;
+}
+
 void TVSTPluginBase::SetPresetName(const std::string& Name) {
+  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
   if (Name == FPresetName) return;
   FPresetName = Name;
-  if (IPluginEditor* E = Editor()) E->UpdatePresetButton();
+  if (FInHostCall)
+    PostPresetButton();
+  else if (IPluginEditor* E = Editor())
+    E->UpdatePresetButton();
 }
 
 bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
+  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
   try {
     Chunk.Body.clear();
     TStateWriter W(Chunk.Body);
@@ -207,41 +245,83 @@ bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
 }
 
 bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* Owner) {
-  try {
-    ResetToDefaults();
-    TStateReader R(Chunk.Body.data(), Chunk.Body.size(), &AnsiToUtf8);
-    R.ReadSignature();
-    R.ReadListBegin();
-    std::string Version = R.ReadString();
-    SetPresetName(R.ReadString());
-    R.ReadString();
-    R.ReadString();
-    R.ReadListEnd();
-    R.ReadListBegin();
-    ReadPluginData(R, Version);
-    R.ReadListEnd();
-    if (R.NextValue() != vaNull) {
-      FMidiCCList->Clear();
-      R.ReadListBegin();
-      while (!R.EndOfList()) {
-        R.ReadListBegin();
-        std::string Name = R.ReadString();
-        int32_t Number = R.ReadInteger();
-        R.ReadListEnd();
-        FMidiCCList->SetCC(Name, Number);
-      }
-      R.ReadListEnd();
+  bool Failed = false;
+  std::string Error;
+  {
+    std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+    // The parameters are single values, set one by one; the rest is read apart from the state in
+    // use, from the defaults up.
+    FParameterValues->ResetAll();
+    BeginPluginData();
+    std::string Name;
+    std::vector<TMidiCCItem> Bindings;
+    try {
+      TStateReader R(Chunk.Body.data(), Chunk.Body.size(), &AnsiToUtf8);
+      ReadBody(R, Name, Bindings);
+      if (CheckFile && !Name.empty() && !FileIsPresent(PresetFile(Name))) Name.clear();
+    } catch (const std::exception& E) {
+      Failed = true;
+      Error = E.what();
     }
-    if (CheckFile && !FPresetName.empty() && !FileIsPresent(PresetFile(FPresetName))) SetPresetName("");
-    return true;
-  } catch (const std::exception& E) {
-    ShowError("Load Preset", "Error loading preset.", E.what(), Owner);
-    return false;
+    // What was read, up to an error, takes effect as a whole.
+    PublishPluginData();
+    FMidiCCList->Assign(Bindings);
+    SetPresetName(Name);
   }
+  if (Failed) ShowError("Load Preset", "Error loading preset.", Error, Owner);
+  return !Failed;
 }
+
+void TVSTPluginBase::ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings) {
+  R.ReadSignature();
+  R.ReadListBegin();
+  std::string Version = R.ReadString();
+  Name = R.ReadString();
+  R.ReadString();
+  R.ReadString();
+  R.ReadListEnd();
+  R.ReadListBegin();
+  ReadPluginData(R, Version);
+  R.ReadListEnd();
+  if (R.NextValue() == vaNull) return;
+  Bindings.clear();
+  R.ReadListBegin();
+  while (!R.EndOfList()) {
+    R.ReadListBegin();
+    std::string Parameter = R.ReadString();
+    int32_t Number = R.ReadInteger();
+    R.ReadListEnd();
+    Bindings.push_back({Number, Parameter});
+  }
+  R.ReadListEnd();
+}
+
+namespace {
+// Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
+class TChunkCallScope {
+public:
+  TChunkCallScope(std::recursive_mutex& Lock, bool& InHostCall) : FLock(Lock), FInHostCall(InHostCall) {
+    FLock.lock();
+    FWas = FInHostCall;
+    FInHostCall = true;
+  }
+  ~TChunkCallScope() {
+    FInHostCall = FWas;
+    FLock.unlock();
+  }
+  TChunkCallScope(const TChunkCallScope&) = delete;
+  TChunkCallScope& operator=(const TChunkCallScope&) = delete;
+
+private:
+  std::recursive_mutex& FLock;
+  bool& FInHostCall;
+  bool FWas;
+};
+}  // namespace
 
 void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
+  TChunkCallScope Scope(FStateLock, FInHostCall);
   TMemoryStreamChunk Chunk;
   SaveState(Chunk, nullptr);
   Programs[static_cast<size_t>(ProgramIndex)].Chunk = Chunk.SaveToBytes();
@@ -251,6 +331,7 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
   const std::vector<uint8_t>& Bytes = Programs[static_cast<size_t>(ProgramIndex)].Chunk;
   if (Bytes.size() < 9) return;
+  TChunkCallScope Scope(FStateLock, FInHostCall);
   FParameterValues->ResetAll();
   TMemoryStreamChunk Chunk;
   try {
@@ -270,6 +351,7 @@ std::string TVSTPluginBase::PresetFile(const std::string& Name) const {
 }
 
 void TVSTPluginBase::LoadInitPreset() {
+  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
   std::string Path = PresetFile("init");
   if (!FileIsPresent(Path)) {
     ResetToDefaults();
@@ -304,7 +386,7 @@ void TVSTPluginBase::CmdInit() {
 
 void TVSTPluginBase::CmdLoadPreset() {
   if (!Dialogs) return;
-  Dialogs->BrowsePresets(PresetsFolder, FPresetName, [this](bool Ok, const std::string& Path) {
+  Dialogs->BrowsePresets(PresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
     if (Ok) {
       try {
         TMemoryStreamChunk Chunk;
@@ -315,7 +397,7 @@ void TVSTPluginBase::CmdLoadPreset() {
         ShowError("Load Preset", "Error loading preset from file.", E.what(), OwnerWindow());
         FParameterValues->ResetAll();
       }
-    } else if (!FPresetName.empty() && !FileIsPresent(PresetFile(FPresetName))) {
+    } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
       SetPresetName("");
     }
   });
@@ -323,11 +405,11 @@ void TVSTPluginBase::CmdLoadPreset() {
 
 void TVSTPluginBase::CmdSavePreset() {
   if (!Dialogs) return;
-  Dialogs->InputText("Save Preset", "Name", FPresetName, 50, [this](bool Ok, const std::string& Text) {
+  Dialogs->InputText("Save Preset", "Name", PresetName(), 50, [this](bool Ok, const std::string& Text) {
     if (!Ok) return;
     std::string Name = SafeFileName(TrimControls(Text));
     if (Name.empty()) {
-      if (!FPresetName.empty()) {
+      if (!PresetName().empty()) {
         SetPresetName("");
         NotifyStateChanged();
       }
@@ -362,6 +444,7 @@ void TVSTPluginBase::ResolveFolders() {
 
 void TVSTPluginBase::LoadSettings() {
   bool Moved = false;
+  bool Saved = true;
   try {
     std::unique_ptr<IRegistry> Reg = OpenRegistry ? OpenRegistry() : nullptr;
     std::string Key = "Software\\Kelvane\\" + ProductName;
@@ -371,9 +454,10 @@ void TVSTPluginBase::LoadSettings() {
       if (Reg->KeyExists(Config)) {
         Style = ReadRegistryInteger(*Reg, Config, "Style", 0);
         LowestOctave = ReadRegistryInteger(*Reg, Config, "LowestOctave", -2);
-        SaveSettings();
+        Saved = SaveSettings();
       }
-      Reg->DeleteKeyTree("Software\\Kelvane", ProductName);
+      // Until the file is written the key is the settings' only copy: it stays for the next start.
+      if (Saved) Reg->DeleteKeyTree("Software\\Kelvane", ProductName);
     }
   } catch (const std::exception&) {
     // A registry that cannot be read or cleaned must not stop the plug-in from loading.
@@ -394,15 +478,17 @@ void TVSTPluginBase::LoadSettings() {
   DisplayOctaveOffset.store(static_cast<int8_t>(LowestOctave));
 }
 
-void TVSTPluginBase::SaveSettings() {
+bool TVSTPluginBase::SaveSettings() {
   try {
     ForceDirectories(BaseFolder);
     TIniFile Ini(SettingsFile);
     Ini.WriteInteger(kSettingsSection, "Style", Style);
     Ini.WriteInteger(kSettingsSection, "LowestOctave", LowestOctave);
     WriteExtraSettings(Ini);
+    return true;
   } catch (const std::exception& E) {
     ShowError("Save Settings", "Error saving settings.", E.what(), OwnerWindow());
+    return false;
   }
 }
 
@@ -546,6 +632,12 @@ void TVSTPluginBase::ShowInfo(const std::string& Text) {
 
 void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Text, const std::string& Message,
                                void* Owner) {
-  Presenter->ShowMessageBox(Owner, Text + "\r\n\r\n\"" + Message + "\"", Caption, TMsgKind::Warning,
-                            TMsgButtons::OK);
+  std::string Box = Text + "\r\n\r\n\"" + Message + "\"";
+  {
+    std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+    // Over an open editor the box comes from the editor's thread; with none there is no such
+    // thread to wait for, and the box shows at once, with no owner, as a host path's box does.
+    if (FInHostCall && Editor()) return PostErrorBox({Caption, Box});
+  }
+  Presenter->ShowMessageBox(Owner, Box, Caption, TMsgKind::Warning, TMsgButtons::OK);
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "TVSTModule.h"
 #include "klMailbox.h"
@@ -57,16 +59,21 @@ public:
   intptr_t VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   void VSTModuleEditGetSize(int& Width, int& Height) override;
   float VSTModuleGetChunkParameter(int Index) override;
-  void ProgramStoreChunk(int ProgramIndex) override { VSTPluginBasePrograms0StoreChunk(ProgramIndex); }
-  void ProgramLoadChunk(int ProgramIndex) override { VSTPluginBasePrograms0LoadChunk(ProgramIndex); }
+  void ProgramStoreChunk(int ProgramIndex) override { VSTPluginBasePrograms0StoreChunk(ProgramIndex); }  // [any]
+  void ProgramLoadChunk(int ProgramIndex) override { VSTPluginBasePrograms0LoadChunk(ProgramIndex); }    // [any]
   void AudioCallEnter() override { FReadEpoch.Enter(); }
   void AudioCallLeave() override { FReadEpoch.Leave(); }
 
   // ---- hooks of the plug-in --------------------------------------------------------
+  // A state load and save run one at a time, with the state's writers kept out (see LoadState).
   virtual void InitParameterValues() = 0;
+  // Reads the plug-in section into a state built apart, which starts at the defaults in
+  // BeginPluginData and replaces the one in use, in one step, in PublishPluginData.
   virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;
+  virtual void BeginPluginData() {}
+  virtual void PublishPluginData() {}
   virtual void WritePluginData(TStateWriter& Writer) = 0;
-  virtual void ResetToDefaults();  // [ui]
+  virtual void ResetToDefaults();  // [any] but [audio]
 
   // ---- parameter values --------------------------------------------------------------
   TVSTParameterValues& ParameterValues() { return *FParameterValues; }
@@ -74,12 +81,17 @@ public:
   void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }
 
   // ---- stored state ------------------------------------------------------------------
-  const std::string& PresetName() const { return FPresetName; }
-  void SetPresetName(const std::string& Name);                                  // [ui]
-  bool SaveState(TMemoryStreamChunk& Chunk, void* OwnerWindow);                // [any]
-  bool LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* OwnerWindow);  // [any]
-  void VSTPluginBasePrograms0StoreChunk(int ProgramIndex);                     // [any]
-  void VSTPluginBasePrograms0LoadChunk(int ProgramIndex);                      // [any]
+  std::string PresetName() const;                // [any] but [audio]
+  void SetPresetName(const std::string& Name);   // [any] but [audio]
+  // [any] but [audio]. The whole state, read under the writers' lock.
+  bool SaveState(TMemoryStreamChunk& Chunk, void* OwnerWindow);
+  // [any] but [audio]. Everything read replaces the state in use at once, at the end (also after
+  // an error, with what was read up to it), so the audio thread never sees it half loaded.
+  bool LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* OwnerWindow);
+  // [any] but [audio]. The host's chunk calls, on whichever thread the host chose: what they have
+  // to tell the editor reaches it at the next edit idle.
+  void VSTPluginBasePrograms0StoreChunk(int ProgramIndex);
+  void VSTPluginBasePrograms0LoadChunk(int ProgramIndex);
 
   // ---- presets -------------------------------------------------------------------------
   std::string PresetFile(const std::string& Name) const;  // PresetsFolder + Name + ".kelvanep"
@@ -95,7 +107,7 @@ public:
   int32_t Style = 0;
   int32_t LowestOctave = 0;
   void LoadSettings();           // [ui]
-  void SaveSettings();           // [ui]
+  bool SaveSettings();           // [ui] false (after its message box) when the file was not written
   void SetStyle(int32_t V);      // [ui]
   void SetLowestOctave(int32_t V);  // [ui]
   void ChooseSkin(int32_t Index);   // [ui] a skin item of the menu
@@ -129,7 +141,8 @@ public:
   bool TransportPlaying = false;  // [audio] transport state of the previous block
 
 protected:
-  // [ui] A message box for an error caught at command level: Text, CR LF CR LF, "<message>".
+  // A message box for an error caught at command level: Text, CR LF CR LF, "<message>". [ui], or
+  // inside a host chunk call, where it waits for the editor's next idle if an editor is open.
   void ShowError(const std::string& Caption, const std::string& Text, const std::string& Message, void* Owner);
   const TReadEpoch& ReadEpoch() const { return FReadEpoch; }
   // [audio] Asks the editor to show the chord line; carried to [ui] at the next idle.
@@ -142,6 +155,14 @@ private:
     int32_t Number = 0;
   };
   void HandleInfo(const TInfoMessage& M);
+  // What a host chunk call has for the editor, carried to [ui] and handled at edit idle.
+  struct TErrorBox {
+    std::string Caption, Text;
+  };
+  void PostErrorBox(TErrorBox Box);  // [any] but [audio]
+  void PostPresetButton();           // [any] but [audio]
+  void HandlePosts();                // [ui]
+  void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);
   void ResolveFolders();
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
@@ -149,7 +170,13 @@ private:
   TReadEpoch FReadEpoch;
   std::unique_ptr<TVSTParameterValues> FParameterValues;
   std::unique_ptr<TMidiCCList> FMidiCCList;
-  std::string FPresetName;
+  // Serialises the state's writers (loads, saves, preset name); never taken on [audio].
+  mutable std::recursive_mutex FStateLock;
+  std::string FPresetName;     // under FStateLock
+  bool FInHostCall = false;    // under FStateLock: a host chunk call is running
+  std::mutex FPostLock;
+  std::vector<TErrorBox> FErrorBoxes;  // under FPostLock
+  std::atomic<bool> FPresetButtonDue{false};
   std::atomic<uint8_t> FLearnMode{lmNone};
   std::atomic<int32_t> FLearnTarget{-1};  // parameter index
   TMailbox<TInfoMessage, 64> FInfoBox;

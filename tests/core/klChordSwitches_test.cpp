@@ -17,7 +17,7 @@ const TSlotDefault kDefaults[12] = {
     {"Add 9", "0,4,7,14"},      {"Minor 9", "0,3,7,10,14"}, {"No Chord", ""},
 };
 
-void ExpectDefaults(const TChordSwitches& Slots) {
+void ExpectDefaults(TChordSwitches& Slots) {
   ASSERT_EQ(Slots.Count(), 12);
   for (int I = 0; I < 12; ++I) {
     EXPECT_EQ(Slots.Items(I).Name, kDefaults[I].Name) << I;
@@ -26,7 +26,8 @@ void ExpectDefaults(const TChordSwitches& Slots) {
   EXPECT_EQ(Slots.LastNote(), -1);
   EXPECT_EQ(Slots.SelectedIndex(), 0);
   EXPECT_EQ(Slots.OctaveSwitch(), 7);
-  EXPECT_EQ(&Slots.Current(), &Slots.Items(0));
+  Slots.EnterCall();
+  EXPECT_EQ(Slots.Current(), Slots.Items(0));
 }
 
 TklIntList ListOf(std::initializer_list<int32_t> Values) {
@@ -43,8 +44,8 @@ TEST(ChordSwitches, NewCollectionHoldsTheDefaults) {
 TEST(ChordSwitches, ResetRestoresEverythingAfterEdits) {
   TChordSwitches Slots;
   for (int I = 0; I < 12; ++I) {
-    Slots.Items(I).Name = "Edited";
-    Slots.Items(I).SetNotesText("-12");
+    Slots.SetName(I, "Edited");
+    Slots.SetNotesText(I, "-12");
   }
   Slots.SetLastNote(60);
   Slots.SetSelectedIndex(5);
@@ -60,7 +61,8 @@ TEST(ChordSwitches, SelectedIndexStaysInsideTheSlots) {
   for (const Case& C : Cases) {
     Slots.SetSelectedIndex(C.Stored);
     EXPECT_EQ(Slots.SelectedIndex(), C.Kept) << C.Stored;
-    EXPECT_EQ(&Slots.Current(), &Slots.Items(C.Kept));
+    Slots.EnterCall();
+    EXPECT_EQ(Slots.Current(), Slots.Items(C.Kept));
   }
 }
 
@@ -117,38 +119,92 @@ TEST(ChordSwitch, AssignAndClear) {
   EXPECT_EQ(Source.GetNotesText(), "0,7,12");
 }
 
-TEST(ChordSwitch, VersionHeldByAReaderOutlivesReplacement) {
+TEST(ChordSwitches, VersionHeldByTheAudioSideOutlivesReplacement) {
   TReadEpoch Epoch;
-  TChordSwitch Slot(&Epoch);
-  Slot.SetNotes(ListOf({0, 4, 7}));
+  TChordSwitches Slots(&Epoch);
+  Slots.SetNotes(0, ListOf({0, 5, 9}));
   Epoch.Enter();
-  const TklIntList& Held = Slot.Notes();
-  Slot.SetNotes(ListOf({0, 3, 7}));
-  Slot.Reclaim();
-  EXPECT_EQ(Held, ListOf({0, 4, 7}));  // still alive: the reader has not left
-  EXPECT_EQ(Slot.Notes(), ListOf({0, 3, 7}));
+  Slots.EnterCall();
+  const TklIntList& Held = Slots.Current().Notes();
+  Slots.SetNotes(0, ListOf({0, 3, 7}));
+  Slots.Publish(TChordSetup::Defaults());
+  Slots.Reclaim();
+  EXPECT_EQ(Held, ListOf({0, 5, 9}));  // still alive: the reader has not started another call
+  EXPECT_EQ(Slots.Items(0).Notes(), ListOf({0, 4, 7}));
   Epoch.Leave();
-  Slot.Reclaim();
+  Epoch.Enter();  // the next call: the versions retired before it may go
+  Slots.EnterCall();
+  Slots.Reclaim();
+  EXPECT_EQ(Slots.Current().Notes(), ListOf({0, 4, 7}));
 }
 
-// Version k holds k copies of k, so a torn or freed version shows up as a mismatch.
-TklIntList Version(int K) {
-  TklIntList L;
-  for (int I = 0; I < K; ++I) L.Add(K);
-  return L;
+// A switch key selects a slot of the version it plays: edits of single slots keep that choice,
+// a whole new version (a state load) brings its own.
+TEST(ChordSwitches, SwitchKeyHoldsUntilAWholeVersionReplacesIt) {
+  TReadEpoch Epoch;
+  TChordSwitches Slots(&Epoch);
+  auto StartCall = [&] {  // as the audio side starts each call
+    Epoch.Enter();
+    Slots.EnterCall();
+  };
+  StartCall();
+  Slots.SelectPlaying(5);
+  EXPECT_EQ(Slots.SelectedIndex(), 5);
+  TChordSwitch Edited;
+  Edited.Name = "Octave";
+  Edited.SetNotesText("0,12");
+  Slots.SetSlot(5, Edited);
+  Slots.SetOctaveSwitch(4);
+  EXPECT_EQ(Slots.SelectedIndex(), 5);
+  StartCall();
+  EXPECT_EQ(Slots.Current(), Edited);
+  EXPECT_EQ(Slots.OctaveSwitch(), 4);
+
+  TChordSetup Loaded = TChordSetup::Defaults();
+  Loaded.SelectedIndex = 2;
+  Slots.Publish(Loaded);
+  EXPECT_EQ(Slots.SelectedIndex(), 2);
+  Slots.SelectPlaying(9);  // pressed in the version before the load: it no longer counts
+  EXPECT_EQ(Slots.SelectedIndex(), 2);
+  StartCall();
+  Slots.SelectPlaying(9);
+  EXPECT_EQ(Slots.SelectedIndex(), 9);
+  EXPECT_EQ(Slots.Copy().SelectedIndex, 9);
+  Slots.SetSelectedIndex(99);
+  EXPECT_EQ(Slots.SelectedIndex(), 11);
 }
 
-bool IsPublishedVersion(const TklIntList& L) {
-  if (L.Count() > 9) return false;
-  for (int I = 0; I < L.Count(); ++I)
-    if (L[I] != L.Count()) return false;
+// Version k: every slot named k holding k copies of k, octave switch k, slot k selected; so a
+// version seen in part, or freed, shows up as a mismatch.
+TChordSetup Version(int K) {
+  TChordSetup S;
+  for (TChordSwitch& Slot : S.Slots) {
+    Slot.Name = std::to_string(K);
+    TklIntList L;
+    for (int I = 0; I < K; ++I) L.Add(K);
+    Slot.SetNotes(L);
+  }
+  S.OctaveSwitch = K;
+  S.SelectedIndex = K;
+  return S;
+}
+
+bool IsPublishedVersion(const TChordSwitches& Slots) {
+  const TChordSetup& S = Slots.Playing();
+  const int K = S.OctaveSwitch;
+  if (K < 0 || K > 9 || Slots.PlayingIndex() != K) return false;
+  for (const TChordSwitch& Slot : S.Slots) {
+    if (Slot.Name != std::to_string(K) || Slot.Notes().Count() != K) return false;
+    for (int I = 0; I < K; ++I)
+      if (Slot.Notes()[I] != K) return false;
+  }
   return true;
 }
 
-TEST(ChordSwitch, ReaderSeesOnlyWholeVersionsWhileWriterRepublishes) {
+TEST(ChordSwitches, ReaderSeesOnlyWholeVersionsWhileWritersRepublish) {
   TReadEpoch Epoch;
-  TChordSwitch Slot(&Epoch);
-  Slot.SetNotes(Version(3));
+  TChordSwitches Slots(&Epoch);
+  Slots.Publish(Version(3));
   std::atomic<bool> Done{false};
   std::atomic<int> Bad{0};
   std::atomic<long> Reads{0};
@@ -156,21 +212,28 @@ TEST(ChordSwitch, ReaderSeesOnlyWholeVersionsWhileWriterRepublishes) {
   std::thread Reader([&] {
     while (!Done.load()) {
       TReadEpochScope Scope(Epoch);
-      if (!IsPublishedVersion(Slot.Notes())) Bad.fetch_add(1);
+      Slots.EnterCall();
+      if (!IsPublishedVersion(Slots)) Bad.fetch_add(1);
       Reads.fetch_add(1);
     }
   });
   while (Reads.load() == 0) std::this_thread::yield();
-  for (int I = 0; I < 5000; ++I) {
-    Slot.SetNotes(Version(I % 10));
-    Slot.Reclaim();
-  }
+  auto Write = [&](int From) {
+    for (int I = From; I < 5000; I += 2) {
+      Slots.Publish(Version(I % 10));
+      Slots.Reclaim();
+    }
+  };
+  std::thread SecondWriter(Write, 1);
+  Write(0);
+  SecondWriter.join();
   Done.store(true);
   Reader.join();
-  Slot.Reclaim();
+  Slots.Reclaim();
 
   EXPECT_EQ(Bad.load(), 0);
-  EXPECT_EQ(Slot.Notes(), Version(4999 % 10));
+  Slots.EnterCall();
+  EXPECT_TRUE(IsPublishedVersion(Slots));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
     for (const auto& E : Queue()) Q.push_back({E.Kind, E.Note, E.Velocity, E.Time});
     return Q;
   }
-  void SetSlot(int Slot, const std::string& Notes) { Plugin->ChordSwitches->Items(Slot).SetNotesText(Notes); }
+  void SetSlot(int Slot, const std::string& Notes) { Plugin->ChordSwitches->SetNotesText(Slot, Notes); }
 };
 
 TEST_F(ChordFixture, NoteOnQueuesTheSelectedChordAtTheHostsPosition) {

@@ -23,8 +23,8 @@ protected:
   void Shape(TVSTPlugin& P) {
     P.SetParameterAutomated(P.ParameterValues().FindByName("Note3 Velocity Scale"), -40);
     P.SetParameterAutomated(P.ParameterValues().FindByName("Transpose"), 5);
-    P.ChordSwitches->Items(2).Name = "Wide";
-    P.ChordSwitches->Items(2).SetNotesText("-12,0,7,19");
+    P.ChordSwitches->SetName(2, "Wide");
+    P.ChordSwitches->SetNotesText(2, "-12,0,7,19");
     P.ChordSwitches->SetOctaveSwitch(9);
     P.ChordSwitches->SetSelectedIndex(2);
     P.MidiCCList().SetCC("Note1 Start", 21);

@@ -62,6 +62,32 @@ TEST_F(PluginFixture, SettingsFromTheRegistryMoveOnce) {
   EXPECT_TRUE(Reg->KeyExists("Software\\Kelvane"));
 }
 
+// The key is the settings' only copy until the file is written: a settings folder that cannot be
+// made keeps it, and the next start moves the settings once the folder can be made.
+TEST_F(PluginFixture, RegistrySettingsStayWhenTheFileCannotBeWritten) {
+  const std::filesystem::path InTheWay = Documents.Path / "Kelvane";
+  { std::ofstream(InTheWay) << "a file where the settings folder belongs"; }
+  PendingRegistry = std::make_unique<TFakeRegistry>();
+  PendingRegistry->SetString("Software\\Kelvane\\Harmolo\\Config", "Style", "3");
+  PendingRegistry->SetString("Software\\Kelvane\\Harmolo\\Config", "LowestOctave", "-1");
+  TFakeRegistry* Reg = PendingRegistry.get();
+  Create();
+  EXPECT_EQ(Plugin->Style, 3);
+  EXPECT_EQ(Plugin->LowestOctave, -1);
+  EXPECT_TRUE(Reg->KeyExists("Software\\Kelvane\\Harmolo\\Config"));
+  ASSERT_EQ(Presenter.Boxes.size(), 1u);
+  EXPECT_EQ(Presenter.Boxes[0].Caption, "Save Settings");
+  EXPECT_EQ(Presenter.Boxes[0].Text.rfind("Error saving settings.\r\n\r\n\"", 0), 0u);
+
+  std::filesystem::remove(InTheWay);
+  Presenter.Boxes.clear();
+  Create();
+  EXPECT_EQ(Plugin->Style, 3);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=3\r\nLowestOctave=-1\r\n");
+  EXPECT_FALSE(Reg->KeyExists("Software\\Kelvane\\Harmolo"));
+  EXPECT_TRUE(Presenter.Boxes.empty());
+}
+
 TEST_F(PluginFixture, ARegistryKeyWithoutConfigIsRemovedAndTheFileIgnored) {
   Create();
   Plugin->SetStyle(2);

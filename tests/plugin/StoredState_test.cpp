@@ -285,3 +285,47 @@ TEST_F(StateFixture, UnknownBindingNamesAreKeptButNeverMapped) {
   SetChunk(Container(Again));
   EXPECT_EQ(Plugin->MidiCCList().Items()[0].ParameterName, "Nonexistent");
 }
+
+namespace {
+// An editor that counts the calls a state load makes of it.
+struct TRecordingEditor : IPluginEditor {
+  int PresetButtonUpdates = 0;
+  int Window = 0;  // its address stands for the native window
+  int Width() const override { return 656; }
+  int Height() const override { return 480; }
+  void Idle() override {}
+  void ShowInfo(const std::string&) override {}
+  void UpdatePresetButton() override { ++PresetButtonUpdates; }
+  void ReloadControls() override {}
+  bool ChordSetupPageOpen() const override { return false; }
+  void SetLearnedOctave(int) override {}
+  void FocusControlUnderMouse() override {}
+  void* NativeWindow() const override { return const_cast<int*>(&Window); }
+};
+}  // namespace
+
+// The host may make its chunk calls on any thread: what a load has for an open editor (its preset
+// button, an error box over its window) waits for the editor's own thread, at edit idle.
+TEST_F(StateFixture, HostChunkLoadsReachAnOpenEditorAtItsIdle) {
+  TRecordingEditor Editor;
+  Plugin->SetEditorForm(&Editor);
+  TBytes Failing = Container(Body({.Preset = "Song", .Slots = 13}));
+  SetChunk(Failing);
+  EXPECT_EQ(Plugin->PresetName(), "Song");
+  EXPECT_EQ(Editor.PresetButtonUpdates, 0);
+  EXPECT_TRUE(Presenter.Boxes.empty());
+
+  Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  EXPECT_EQ(Editor.PresetButtonUpdates, 1);
+  ASSERT_EQ(Presenter.Boxes.size(), 1u);
+  EXPECT_EQ(Presenter.Boxes[0].Caption, "Load Preset");
+  EXPECT_EQ(Presenter.Boxes[0].Text, "Error loading preset.\r\n\r\n\"List index out of bounds (12)\"");
+  EXPECT_EQ(Presenter.Boxes[0].Owner, Editor.NativeWindow());
+  Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  EXPECT_EQ(Presenter.Boxes.size(), 1u);  // shown once
+
+  // The editor's own commands still reach it at once.
+  Plugin->SetPresetName("Other");
+  EXPECT_EQ(Editor.PresetButtonUpdates, 2);
+  Plugin->SetEditorForm(nullptr);
+}

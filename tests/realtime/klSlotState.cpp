@@ -41,7 +41,7 @@ void WriteSlot(TStateWriter& W, const TSlotOffsets& Offsets) {
 }
 
 // Slots null: no slots are stored, so the instance keeps its default ones.
-void WritePluginData(TStateWriter& W, const std::vector<TSlotOffsets>* Slots) {
+void WritePluginData(TStateWriter& W, const std::vector<TSlotOffsets>* Slots, int32_t Selected) {
   W.WriteListBegin();
   WriteRows(W);
   W.WriteListBegin();
@@ -49,7 +49,7 @@ void WritePluginData(TStateWriter& W, const std::vector<TSlotOffsets>* Slots) {
   W.WriteFloat(0);  // transpose
   W.WriteListEnd();
   W.WriteListBegin();
-  W.WriteInteger(0);  // selected slot
+  W.WriteInteger(Selected);
   W.WriteListEnd();
   W.WriteListBegin();
   for (int i = 0; Slots && i < kSlotCount; ++i)
@@ -69,20 +69,22 @@ void WriteBindings(TStateWriter& W, const std::vector<TBinding>& Bindings) {
   W.WriteListEnd();
 }
 
-std::vector<uint8_t> StateOf(const std::vector<TSlotOffsets>* Slots, const std::vector<TBinding>& Bindings) {
+std::vector<uint8_t> StateOf(const std::vector<TSlotOffsets>* Slots, const std::vector<TBinding>& Bindings,
+                             int32_t Selected) {
   TMemoryStreamChunk Chunk;
   TStateWriter W(Chunk.Body);
   W.WriteSignature();
   WriteHeader(W);
-  WritePluginData(W, Slots);
+  WritePluginData(W, Slots, Selected);
   WriteBindings(W, Bindings);
   return Chunk.SaveToBytes();
 }
 
 }  // namespace
 
-std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings) {
-  return StateOf(&Slots, Bindings);
+std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings,
+                                    int32_t Selected) {
+  return StateOf(&Slots, Bindings, Selected);
 }
 
-std::vector<uint8_t> StateWithBindings(const std::vector<TBinding>& Bindings) { return StateOf(nullptr, Bindings); }
+std::vector<uint8_t> StateWithBindings(const std::vector<TBinding>& Bindings) { return StateOf(nullptr, Bindings, 0); }

@@ -10,7 +10,8 @@
 using TSlotOffsets = std::vector<int32_t>;
 using TBinding = std::pair<std::string, int32_t>;  // parameter name, controller number
 
-// Slots beyond the twelfth are ignored; missing ones are left empty.
-std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings);
+// Slots beyond the twelfth are ignored; missing ones are left empty. Selected is the selected slot.
+std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings,
+                                    int32_t Selected = 0);
 // The same with no slots stored: the instance keeps its default slots.
 std::vector<uint8_t> StateWithBindings(const std::vector<TBinding>& Bindings);
