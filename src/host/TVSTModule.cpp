@@ -386,6 +386,7 @@ intptr_t TVSTModule::ProgramName(int32_t Opcode, int32_t Index, char* Text) {
 
 intptr_t TVSTModule::GetChunk(bool Program, void** Data) {
   if (!Data) return 0;
+  std::lock_guard<std::recursive_mutex> Guard(FChunkLock);
   *Data = nullptr;
   FChunkOut.clear();
   if (Program) {
@@ -407,6 +408,7 @@ intptr_t TVSTModule::GetChunk(bool Program, void** Data) {
 
 intptr_t TVSTModule::SetChunk(bool Program, const uint8_t* Data, intptr_t Size) {
   if (!Data || Size <= 0) return 0;
+  std::lock_guard<std::recursive_mutex> Guard(FChunkLock);
   const bool HasCurrent = FCurrentProgram < static_cast<int32_t>(Programs.size());
   if (Program) {
     if (!HasCurrent) return 0;
@@ -447,8 +449,9 @@ intptr_t TVSTModule::ProcessEvents(const TVstEvents* Events) {
 
 intptr_t TVSTModule::EditGetRect(TVstRect** Rect) {
   if (!Rect) return 0;
-  int Width = FEditor ? FEditor->Width() : 0;
-  int Height = FEditor ? FEditor->Height() : 0;
+  IModuleEditor* Editor = EditorForm();
+  int Width = Editor ? Editor->Width() : 0;
+  int Height = Editor ? Editor->Height() : 0;
   VSTModuleEditGetSize(Width, Height);
   FEditRect = TVstRect{0, 0, ToShort(Height), ToShort(Width)};
   *Rect = &FEditRect;
@@ -457,7 +460,7 @@ intptr_t TVSTModule::EditGetRect(TVstRect** Rect) {
 
 intptr_t TVSTModule::EditIdle() {
   // The editor pumps its own window events here, whether or not a parameter changed.
-  if (FEditor) FEditor->Idle();
+  if (IModuleEditor* Editor = EditorForm()) Editor->Idle();
   if (EditorNeedsUpdate.exchange(false)) VSTModuleEditIdle();
   return 0;
 }

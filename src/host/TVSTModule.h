@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,9 @@ public:
   float SampleRate() const { return FSampleRate.load(std::memory_order_relaxed); }
   int32_t BlockSize() const { return FBlockSize; }
   int32_t CurrentProgram() const { return FCurrentProgram; }
-  IModuleEditor* EditorForm() const { return FEditor; }
-  void SetEditorForm(IModuleEditor* Editor) { FEditor = Editor; }
+  // [any] The open editor, or none; set on [ui] only.
+  IModuleEditor* EditorForm() const { return FEditor.load(std::memory_order_acquire); }
+  void SetEditorForm(IModuleEditor* Editor) { FEditor.store(Editor, std::memory_order_release); }
 
   std::atomic<bool> EditorNeedsUpdate{false};
 
@@ -229,7 +231,7 @@ private:
   std::atomic<float> FSampleRate{44100};
   int32_t FBlockSize = 1024;
   int32_t FCurrentProgram = 0;
-  IModuleEditor* FEditor = nullptr;
+  std::atomic<IModuleEditor*> FEditor{nullptr};
   bool FHostProductAsked = false;
   bool FCreating = false;  // inside Create: the host does not have the effect record yet
   // The host's time information asked during the current processing call, reused within it.
@@ -239,6 +241,8 @@ private:
   friend class TAudioCall;
   std::string FHostProduct;
   std::vector<uint8_t> FChunkOut;  // bytes handed out by effGetChunk, valid until the next call
+  // Host chunk calls may come on either thread: one at a time touches the programs' chunks.
+  std::recursive_mutex FChunkLock;
   TVstRect FEditRect{};
   TVstMidiEvent FMidiOut[kMaxMidiOut];
   int FMidiOutCount = 0;
