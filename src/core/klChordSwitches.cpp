@@ -202,6 +202,13 @@ void TChordSwitches::SetNotesText(int Index, const std::string& Text) {
   SetNotes(Index, Notes);
 }
 
+void TChordSwitches::SetSlots(const TChordSetup& Edited) {
+  Edit([&](TChordSetup& S) {
+    for (int i = 0; i < kCount; ++i) S.Slots[i] = Edited.Slots[i];
+    S.OctaveSwitch = Edited.OctaveSwitch;
+  });
+}
+
 void TChordSwitches::SetOctaveSwitch(int32_t V) {
   Edit([&](TChordSetup& S) { S.OctaveSwitch = V; });
 }

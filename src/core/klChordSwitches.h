@@ -77,6 +77,8 @@ public:
   void SetName(int Index, const std::string& Name);
   void SetNotes(int Index, const TklIntList& Notes);
   void SetNotesText(int Index, const std::string& Text);
+  // Every slot and the octave switch as edited, in one step; the selected slot stays.
+  void SetSlots(const TChordSetup& Edited);
   void SetOctaveSwitch(int32_t V);
   // Kept inside 0..11 whatever a stored state says.
   void SetSelectedIndex(int32_t V);

@@ -93,8 +93,8 @@ void TVSTPlugin::AddParameters() {
 // ---- life cycle ---------------------------------------------------------------------------------
 
 void TVSTPlugin::VSTModuleCreate() {
-  PluginVersion = "1.15";
-  UserGuideFile = "Harmolo User Guide.pdf";
+  FPluginVersion = "1.15";
+  FUserGuideFile = "Harmolo User Guide.pdf";
   ChordSwitches = std::make_unique<TChordSwitches>(&ReadEpoch());
   LearnedOctave.store(-1);
   MidiEvents = std::make_unique<TMidiEvents>(kQueueCapacity);
@@ -132,6 +132,8 @@ void TVSTPlugin::InitParameterValues() {
     for (int Kind = 0; Kind < rkKindCount; ++Kind)
       FRowItem[Row][Kind] = &ParameterValues().Items(RowParameterName(Row + 1, Kind));
 }
+
+void TVSTPlugin::PublishChordSetup(const TChordSetup& Setup) { ChordSwitches->SetSlots(Setup); }
 
 void TVSTPlugin::ResetToDefaults() {
   TVSTPluginBase::ResetToDefaults();

@@ -52,6 +52,10 @@ public:
     if (MidiEvents->Count() > 0 || NoteList->Count() > 0) QueueRelease(Time, Immediate);
   }
 
+  // [ui] The chord slots as the editor's chord setup page sees them.
+  TChordSetup ChordSetupCopy() const override { return ChordSwitches->Copy(); }
+  void PublishChordSetup(const TChordSetup& Setup) override;
+
   void InitParameterValues() override;
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override;
   void BeginPluginData() override;

@@ -17,15 +17,20 @@ public:
   virtual void* NativeWindow() const = 0;             // [ui] owner of message boxes
 };
 
-// Dialogs report their result through a callback: modality never blocks.
+// Dialogs report their result through a callback: modality never blocks. [ui]
 class IPluginDialogs {
 public:
   virtual ~IPluginDialogs() = default;
+  // EmptyAllowed: OK may be pressed while the text is blank.
   virtual void InputText(const std::string& Caption, const std::string& Prompt, const std::string& Initial,
-                         int MaxLength, std::function<void(bool Ok, const std::string& Text)> Done) = 0;
+                         int MaxLength, bool EmptyAllowed,
+                         std::function<void(bool Ok, const std::string& Text)> Done) = 0;
   virtual void InputNumber(const std::string& Caption, const std::string& Prompt, double Initial, int Decimals,
                            double Min, double Max, std::function<void(bool Ok, double Value)> Done) = 0;
   // Ok with the chosen file's path, or not Ok.
   virtual void BrowsePresets(const std::string& Folder, const std::string& Current,
                              std::function<void(bool Ok, const std::string& Path)> Done) = 0;
+  // Drops the mouse input still waiting for the editor's thread, so that the click that closed a
+  // window does not reach the window below.
+  virtual void FlushMouseMessages() = 0;
 };

@@ -190,6 +190,28 @@ float TVSTPluginBase::VSTModuleGetChunkParameter(int Index) {
   return 0;
 }
 
+// ---- parameters as the editor sees them ----------------------------------------------------------
+
+int TVSTPluginBase::ParameterCount() const { return FParameterValues ? FParameterValues->Count() : 0; }
+
+std::string TVSTPluginBase::ParameterNameAt(int Index) const {
+  return Index >= 0 && Index < ParameterCount() ? FParameterValues->Items(Index).Name : std::string();
+}
+
+bool TVSTPluginBase::ParameterRange(const std::string& Name, float& Min, float& Max) const {
+  int Index = ParameterIndexOf(Name);
+  if (Index < 0) return false;
+  Min = ParameterProperties[static_cast<size_t>(Index)].Min;
+  Max = ParameterProperties[static_cast<size_t>(Index)].Max;
+  return true;
+}
+
+float TVSTPluginBase::ParameterValueOf(const std::string& Name) const {
+  int Index = FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+  if (Index < 0) throw EklError("Unknown parameter name: " + Name);
+  return FParameterValues->Items(Index).Value();
+}
+
 // ---- stored state ---------------------------------------------------------------------------
 
 void TVSTPluginBase::ResetToDefaults() {
@@ -221,7 +243,7 @@ bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
     TStateWriter W(Chunk.Body);
     W.WriteSignature();
     W.WriteListBegin();
-    W.WriteString(PluginVersion);
+    W.WriteString(FPluginVersion);
     W.WriteString(FPresetName);
     W.WriteString("");
     W.WriteString("");
@@ -347,7 +369,7 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
 // ---- presets ------------------------------------------------------------------------------------
 
 std::string TVSTPluginBase::PresetFile(const std::string& Name) const {
-  return PresetsFolder + Name + kPresetExtension;
+  return FPresetsFolder + Name + kPresetExtension;
 }
 
 void TVSTPluginBase::LoadInitPreset() {
@@ -386,7 +408,7 @@ void TVSTPluginBase::CmdInit() {
 
 void TVSTPluginBase::CmdLoadPreset() {
   if (!Dialogs) return;
-  Dialogs->BrowsePresets(PresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
+  Dialogs->BrowsePresets(FPresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
     if (Ok) {
       try {
         TMemoryStreamChunk Chunk;
@@ -400,12 +422,14 @@ void TVSTPluginBase::CmdLoadPreset() {
     } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
       SetPresetName("");
     }
+    // The click that closed the browser must not reach the editor.
+    Dialogs->FlushMouseMessages();
   });
 }
 
 void TVSTPluginBase::CmdSavePreset() {
   if (!Dialogs) return;
-  Dialogs->InputText("Save Preset", "Name", PresetName(), 50, [this](bool Ok, const std::string& Text) {
+  Dialogs->InputText("Save Preset", "Name", PresetName(), 50, true, [this](bool Ok, const std::string& Text) {
     if (!Ok) return;
     std::string Name = SafeFileName(TrimControls(Text));
     if (Name.empty()) {
@@ -424,7 +448,7 @@ void TVSTPluginBase::CmdSavePreset() {
       SetPresetName(Name);
       TMemoryStreamChunk Chunk;
       if (!SaveState(Chunk, OwnerWindow())) return;
-      ForceDirectories(PresetsFolder);
+      ForceDirectories(FPresetsFolder);
       WriteFileReplacing(Path, Chunk.SaveToBytes());
       NotifyStateChanged();
     } catch (const std::exception& E) {
@@ -437,9 +461,9 @@ void TVSTPluginBase::CmdSavePreset() {
 
 void TVSTPluginBase::ResolveFolders() {
   std::string Delim(1, kPathDelim);
-  BaseFolder = (DocumentsFolderSource ? DocumentsFolderSource() : std::string()) + Delim + "Kelvane" + Delim + ProductName + Delim;
-  PresetsFolder = BaseFolder + "Presets" + Delim;
-  SettingsFile = BaseFolder + "Settings.ini";
+  FBaseFolder = (DocumentsFolderSource ? DocumentsFolderSource() : std::string()) + Delim + "Kelvane" + Delim + ProductName + Delim;
+  FPresetsFolder = FBaseFolder + "Presets" + Delim;
+  FSettingsFile = FBaseFolder + "Settings.ini";
 }
 
 void TVSTPluginBase::LoadSettings() {
@@ -452,8 +476,8 @@ void TVSTPluginBase::LoadSettings() {
       Moved = true;
       std::string Config = Key + "\\" + kSettingsSection;
       if (Reg->KeyExists(Config)) {
-        Style = ReadRegistryInteger(*Reg, Config, "Style", 0);
-        LowestOctave = ReadRegistryInteger(*Reg, Config, "LowestOctave", -2);
+        FStyle = ReadRegistryInteger(*Reg, Config, "Style", 0);
+        FLowestOctave = ReadRegistryInteger(*Reg, Config, "LowestOctave", -2);
         Saved = SaveSettings();
       }
       // Until the file is written the key is the settings' only copy: it stays for the next start.
@@ -464,26 +488,26 @@ void TVSTPluginBase::LoadSettings() {
   }
   if (!Moved) {
     try {
-      TIniFile Ini(SettingsFile);
-      Style = Ini.ReadInteger(kSettingsSection, "Style", 0);
-      LowestOctave = Ini.ReadInteger(kSettingsSection, "LowestOctave", -2);
+      TIniFile Ini(FSettingsFile);
+      FStyle = Ini.ReadInteger(kSettingsSection, "Style", 0);
+      FLowestOctave = Ini.ReadInteger(kSettingsSection, "LowestOctave", -2);
       ReadExtraSettings(Ini);
     } catch (const std::exception&) {
-      Style = 0;
-      LowestOctave = -2;
+      FStyle = 0;
+      FLowestOctave = -2;
     }
   }
-  Style = Clamp(Style, 0, 4);
-  LowestOctave = Clamp(LowestOctave, -2, 0);
-  DisplayOctaveOffset.store(static_cast<int8_t>(LowestOctave));
+  FStyle = Clamp(FStyle, 0, 4);
+  FLowestOctave = Clamp(FLowestOctave, -2, 0);
+  DisplayOctaveOffset.store(static_cast<int8_t>(FLowestOctave));
 }
 
 bool TVSTPluginBase::SaveSettings() {
   try {
-    ForceDirectories(BaseFolder);
-    TIniFile Ini(SettingsFile);
-    Ini.WriteInteger(kSettingsSection, "Style", Style);
-    Ini.WriteInteger(kSettingsSection, "LowestOctave", LowestOctave);
+    ForceDirectories(FBaseFolder);
+    TIniFile Ini(FSettingsFile);
+    Ini.WriteInteger(kSettingsSection, "Style", FStyle);
+    Ini.WriteInteger(kSettingsSection, "LowestOctave", FLowestOctave);
     WriteExtraSettings(Ini);
     return true;
   } catch (const std::exception& E) {
@@ -493,20 +517,20 @@ bool TVSTPluginBase::SaveSettings() {
 }
 
 void TVSTPluginBase::SetStyle(int32_t V) {
-  if (V == Style) return;
-  Style = V;
+  if (V == FStyle) return;
+  FStyle = V;
   SaveSettings();
 }
 
 void TVSTPluginBase::SetLowestOctave(int32_t V) {
-  if (V == LowestOctave) return;
-  LowestOctave = V;
+  if (V == FLowestOctave) return;
+  FLowestOctave = V;
   DisplayOctaveOffset.store(static_cast<int8_t>(V));
   SaveSettings();
 }
 
 void TVSTPluginBase::ChooseSkin(int32_t Index) {
-  if (Index == Style) return;
+  if (Index == FStyle) return;
   SetStyle(Index);
   Presenter->ShowMessageBox(OwnerWindow(),
                             "Please close and re-open the plugin window for skin changes to take effect.",

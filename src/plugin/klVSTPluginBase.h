@@ -12,6 +12,7 @@
 #include "TVSTModule.h"
 #include "klMailbox.h"
 #include "klMidiCC.h"
+#include "klEditorPlugin.h"
 #include "klPluginEditor.h"
 #include "klPublished.h"
 #include "klVSTParameterValues.h"
@@ -31,18 +32,20 @@ struct TMidiCCRemoveEntry {
   std::string ParameterName;  // the binding it removes
 };
 
-class TVSTPluginBase : public TVSTModule, public IParameterOwner {
+class TVSTPluginBase : public TVSTModule, public IParameterOwner, public IEditorPlugin {
 public:
   explicit TVSTPluginBase(TVstHostCallback Host);
   ~TVSTPluginBase() override;
 
-  // Filled by the plug-in module.
-  std::string PluginVersion;
-  std::string UserGuideFile;
+  // ---- identity, filled by the plug-in module -------------------------------------------
+  const std::string& ProductTitle() const override { return ProductName; }
+  const std::string& PluginVersion() const override { return FPluginVersion; }
+  const std::string& UserGuideFile() const override { return FUserGuideFile; }
 
   // ---- services the tests and the editor may replace before creation ------------------
   IMessagePresenter* Presenter;                              // message boxes
   IPluginDialogs* Dialogs = nullptr;                         // input dialogs and the preset browser
+  void SetDialogs(IPluginDialogs* D) override { Dialogs = D; }
   std::function<std::unique_ptr<IRegistry>()> OpenRegistry;  // the current user's registry
   std::function<std::string()> DocumentsFolderSource;        // the user's documents folder
 
@@ -79,9 +82,17 @@ public:
   TVSTParameterValues& ParameterValues() { return *FParameterValues; }
   const TVSTParameterValues& ParameterValues() const { return *FParameterValues; }
   void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }
+  int ParameterCount() const override;                                                   // [ui]
+  std::string ParameterNameAt(int Index) const override;                                 // [ui]
+  bool ParameterRange(const std::string& Name, float& Min, float& Max) const override;   // [ui]
+  float ParameterValueOf(const std::string& Name) const override;                        // [ui]
+  // [any] Sets by display name and tells the host; raises "Unknown parameter name: <name>".
+  void SetParameterByName(const std::string& Name, float Value) override {
+    TVSTModule::SetParameterByName(Name, Value);
+  }
 
   // ---- stored state ------------------------------------------------------------------
-  std::string PresetName() const;                // [any] but [audio]
+  std::string PresetName() const override;       // [any] but [audio]
   void SetPresetName(const std::string& Name);   // [any] but [audio]
   // [any] but [audio]. The whole state, read under the writers' lock.
   bool SaveState(TMemoryStreamChunk& Chunk, void* OwnerWindow);
@@ -96,51 +107,53 @@ public:
   // ---- presets -------------------------------------------------------------------------
   std::string PresetFile(const std::string& Name) const;  // PresetsFolder + Name + ".kelvanep"
   void LoadInitPreset();                                   // [ui]
-  void CmdInit();                                          // [ui] menu "Init"
-  void CmdLoadPreset();                                    // [ui] menu "Load Preset"
-  void CmdSavePreset();                                    // [ui] menu "Save Preset"
+  void CmdInit() override;                                 // [ui] menu "Init"
+  void CmdLoadPreset() override;                           // [ui] menu "Load Preset"
+  void CmdSavePreset() override;                           // [ui] menu "Save Preset"
 
   // ---- settings, skins and host ----------------------------------------------------------
-  std::string BaseFolder;
-  std::string PresetsFolder;
-  std::string SettingsFile;
-  int32_t Style = 0;
-  int32_t LowestOctave = 0;
+  const std::string& BaseFolder() const override { return FBaseFolder; }        // [any]
+  const std::string& PresetsFolder() const override { return FPresetsFolder; }  // [any]
+  const std::string& SettingsFile() const { return FSettingsFile; }             // [any]
+  int32_t Style() const override { return FStyle; }                             // [ui]
+  int32_t LowestOctave() const override { return FLowestOctave; }               // [ui]
   void LoadSettings();           // [ui]
   bool SaveSettings();           // [ui] false (after its message box) when the file was not written
   void SetStyle(int32_t V);      // [ui]
-  void SetLowestOctave(int32_t V);  // [ui]
-  void ChooseSkin(int32_t Index);   // [ui] a skin item of the menu
+  void SetLowestOctave(int32_t V) override;  // [ui]
+  void ChooseSkin(int32_t Index) override;   // [ui] a skin item of the menu
   virtual void ApplySkin() {}       // [ui] before the editor window is created
   virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }
   virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }
   bool IsHostLive();
   bool IsHostBitwig();
   bool IsHostUnknown();
-  void TouchParameter(const std::string& Name);  // [ui]
+  void TouchParameter(const std::string& Name) override;  // [ui]
   void NotifyStateChanged();                     // [any]
 
   // ---- controller learning ------------------------------------------------------------
   TMidiCCList& MidiCCList() { return *FMidiCCList; }
-  uint8_t LearnMode() const { return FLearnMode.load(std::memory_order_acquire); }
-  void SetLearnMode(uint8_t Mode);  // [any]
-  std::string LearnTarget() const;  // [ui] parameter name picked in learn mode 1, "" if none
-  void CmdMidiCCLearn();            // [ui] menu "MIDI CC Learn"
-  void CmdMidiSetCC();              // [ui] menu "MIDI Set CC"
+  uint8_t LearnMode() const override { return FLearnMode.load(std::memory_order_acquire); }  // [any]
+  void SetLearnMode(uint8_t Mode) override;  // [any]
+  std::string LearnTarget() const override;  // [ui] parameter name picked in learn mode 1, "" if none
+  void CmdMidiCCLearn() override;            // [ui] menu "MIDI CC Learn"
+  void CmdMidiSetCC() override;              // [ui] menu "MIDI Set CC"
   // [ui] A press on a parameter's control; true when learning took it (the control must not react).
-  bool LearnControlPressed(const std::string& ParameterName);
-  void CancelLearn();                                     // [ui] click on the editor's main panel
-  std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const;  // [ui] the submenu, sorted
-  void RemoveMidiCC(const std::string& ParameterName);    // [ui] a submenu entry chosen
+  bool LearnControlPressed(const std::string& ParameterName) override;
+  void CancelLearn() override;                                     // [ui] click on the editor's main panel
+  std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const override;  // [ui] the submenu, sorted
+  void RemoveMidiCC(const std::string& ParameterName) override;    // [ui] a submenu entry chosen
 
   // ---- editor side ---------------------------------------------------------------------
   IPluginEditor* Editor() const;
   void ShowInfo(const std::string& Text);  // [ui] on the editor's information line, if open
   void* OwnerWindow() const;               // the editor's window for message boxes, or none
 
-  bool TransportPlaying = false;  // [audio] transport state of the previous block
-
 protected:
+  bool TransportPlaying = false;  // [audio] transport state of the previous block
+  std::string FPluginVersion;     // filled by the plug-in module at creation
+  std::string FUserGuideFile;
+
   // A message box for an error caught at command level: Text, CR LF CR LF, "<message>". [ui], or
   // inside a host chunk call, where it waits for the editor's next idle if an editor is open.
   void ShowError(const std::string& Caption, const std::string& Text, const std::string& Message, void* Owner);
@@ -149,6 +162,12 @@ protected:
   void PostShowChordInfo();
 
 private:
+  std::string FBaseFolder;
+  std::string FPresetsFolder;
+  std::string FSettingsFile;
+  int32_t FStyle = 0;
+  int32_t FLowestOctave = 0;
+
   struct TInfoMessage {
     uint8_t Kind = 0;  // 1 chord line, 2 learned controller
     int16_t Parameter = -1;

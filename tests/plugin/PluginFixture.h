@@ -84,11 +84,14 @@ struct TScriptedDialogs : IPluginDialogs {
   std::vector<std::string> Asked;  // captions in order
   double LastInitialNumber = 0;
   std::string LastInitialText;
+  bool LastEmptyAllowed = false;
+  int MouseFlushes = 0;
 
   void InputText(const std::string& Caption, const std::string&, const std::string& Initial, int,
-                 std::function<void(bool, const std::string&)> Done) override {
+                 bool EmptyAllowed, std::function<void(bool, const std::string&)> Done) override {
     Asked.push_back(Caption);
     LastInitialText = Initial;
+    LastEmptyAllowed = EmptyAllowed;
     auto A = Texts.front();
     Texts.pop_front();
     Done(A.Ok, A.Text);
@@ -108,6 +111,7 @@ struct TScriptedDialogs : IPluginDialogs {
     Browses.pop_front();
     Done(A.first, A.second);
   }
+  void FlushMouseMessages() override { ++MouseFlushes; }
 };
 
 // A temporary folder that stands for the user's documents folder.

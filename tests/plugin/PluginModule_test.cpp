@@ -16,8 +16,8 @@ TEST_F(PluginFixture, FreshInstanceStartsFromDefaults) {
   EXPECT_EQ(P.ChordSwitches->SelectedIndex(), 0);
   EXPECT_EQ(P.ChordSwitches->OctaveSwitch(), 7);
   EXPECT_EQ(P.ChordSwitches->Items(11).Name, "No Chord");
-  EXPECT_EQ(P.PluginVersion, "1.15");
-  EXPECT_EQ(P.UserGuideFile, "Harmolo User Guide.pdf");
+  EXPECT_EQ(P.PluginVersion(), "1.15");
+  EXPECT_EQ(P.UserGuideFile(), "Harmolo User Guide.pdf");
   EXPECT_EQ(P.PresetName(), "");
   EXPECT_EQ(P.LearnedOctave.load(), -1);
   EXPECT_EQ(P.MidiEvents->Count(), 0);

@@ -51,6 +51,7 @@ TEST_F(PresetFixture, SaveThenLoadInAFreshInstanceRestoresEverything) {
   Dialogs.Texts.push_back({true, "  Lush Pad  "});
   Plugin->CmdSavePreset();
   EXPECT_EQ(Dialogs.LastInitialText, "");
+  EXPECT_TRUE(Dialogs.LastEmptyAllowed);  // an empty name clears the preset name
   EXPECT_EQ(Plugin->PresetName(), "Lush Pad");
   std::string File = PresetsFolder() + "Lush Pad.kelvanep";
   ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(std::u8string(File.begin(), File.end()))));
@@ -61,6 +62,7 @@ TEST_F(PresetFixture, SaveThenLoadInAFreshInstanceRestoresEverything) {
   Plugin->CmdLoadPreset();
   ExpectShaped(*Plugin);
   EXPECT_EQ(Plugin->PresetName(), "Lush Pad");
+  EXPECT_EQ(Dialogs.MouseFlushes, 1);  // the click that closed the browser goes nowhere
 
   // The host path gives the same.
   auto Bytes = ReadAll(File);
@@ -195,4 +197,5 @@ TEST_F(PresetFixture, CancelledBrowserClearsTheNameOnlyWhenItsFileIsGone) {
   Dialogs.Browses.push_back({false, ""});
   Plugin->CmdLoadPreset();
   EXPECT_EQ(Plugin->PresetName(), "");
+  EXPECT_EQ(Dialogs.MouseFlushes, 2);  // after a cancel too
 }

@@ -13,36 +13,36 @@ std::string ReadText(const std::string& Path) {
 
 TEST_F(PluginFixture, NoSettingsMeansDefaultsAndNoFile) {
   Create();
-  EXPECT_EQ(Plugin->Style, 0);
-  EXPECT_EQ(Plugin->LowestOctave, -2);
+  EXPECT_EQ(Plugin->Style(), 0);
+  EXPECT_EQ(Plugin->LowestOctave(), -2);
   EXPECT_EQ(DisplayOctaveOffset.load(), -2);
-  EXPECT_FALSE(std::filesystem::exists(Plugin->SettingsFile));
-  EXPECT_EQ(Plugin->SettingsFile, BaseFolder() + "Settings.ini");
-  EXPECT_EQ(Plugin->PresetsFolder, BaseFolder() + "Presets" + std::string(1, kPathDelim));
+  EXPECT_FALSE(std::filesystem::exists(Plugin->SettingsFile()));
+  EXPECT_EQ(Plugin->SettingsFile(), BaseFolder() + "Settings.ini");
+  EXPECT_EQ(Plugin->PresetsFolder(), BaseFolder() + "Presets" + std::string(1, kPathDelim));
 }
 
 TEST_F(PluginFixture, SettingsAreWrittenWhenChangedAndClampedOnLoad) {
   Create();
   Plugin->SetLowestOctave(-1);
-  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=0\r\nLowestOctave=-1\r\n");
+  EXPECT_EQ(ReadText(Plugin->SettingsFile()), "[Config]\r\nStyle=0\r\nLowestOctave=-1\r\n");
   EXPECT_EQ(DisplayOctaveOffset.load(), -1);
-  { std::ofstream(Plugin->SettingsFile, std::ios::binary) << "[Config]\r\nStyle=9\r\nLowestOctave=-5\r\n"; }
+  { std::ofstream(Plugin->SettingsFile(), std::ios::binary) << "[Config]\r\nStyle=9\r\nLowestOctave=-5\r\n"; }
   Create();
-  EXPECT_EQ(Plugin->Style, 4);
-  EXPECT_EQ(Plugin->LowestOctave, -2);
-  { std::ofstream(Plugin->SettingsFile, std::ios::binary) << "[Config]\r\nStyle=abc\r\n"; }
+  EXPECT_EQ(Plugin->Style(), 4);
+  EXPECT_EQ(Plugin->LowestOctave(), -2);
+  { std::ofstream(Plugin->SettingsFile(), std::ios::binary) << "[Config]\r\nStyle=abc\r\n"; }
   Create();
-  EXPECT_EQ(Plugin->Style, 0);
-  EXPECT_EQ(Plugin->LowestOctave, -2);
+  EXPECT_EQ(Plugin->Style(), 0);
+  EXPECT_EQ(Plugin->LowestOctave(), -2);
 }
 
 TEST_F(PluginFixture, ChoosingASkin) {
   Create();
   Plugin->ChooseSkin(0);  // already active: nothing
   EXPECT_TRUE(Presenter.Boxes.empty());
-  EXPECT_FALSE(std::filesystem::exists(Plugin->SettingsFile));
+  EXPECT_FALSE(std::filesystem::exists(Plugin->SettingsFile()));
   Plugin->ChooseSkin(1);
-  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=1\r\nLowestOctave=-2\r\n");
+  EXPECT_EQ(ReadText(Plugin->SettingsFile()), "[Config]\r\nStyle=1\r\nLowestOctave=-2\r\n");
   ASSERT_EQ(Presenter.Boxes.size(), 1u);
   EXPECT_EQ(Presenter.Boxes[0].Caption, "Change Skin");
   EXPECT_EQ(Presenter.Boxes[0].Text, "Please close and re-open the plugin window for skin changes to take effect.");
@@ -55,9 +55,9 @@ TEST_F(PluginFixture, SettingsFromTheRegistryMoveOnce) {
   PendingRegistry->SetString("Software\\Kelvane\\Harmolo\\Config", "LowestOctave", "-1");
   TFakeRegistry* Reg = PendingRegistry.get();
   Create();
-  EXPECT_EQ(Plugin->Style, 3);
-  EXPECT_EQ(Plugin->LowestOctave, -1);
-  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=3\r\nLowestOctave=-1\r\n");
+  EXPECT_EQ(Plugin->Style(), 3);
+  EXPECT_EQ(Plugin->LowestOctave(), -1);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile()), "[Config]\r\nStyle=3\r\nLowestOctave=-1\r\n");
   EXPECT_FALSE(Reg->KeyExists("Software\\Kelvane\\Harmolo"));
   EXPECT_TRUE(Reg->KeyExists("Software\\Kelvane"));
 }
@@ -72,8 +72,8 @@ TEST_F(PluginFixture, RegistrySettingsStayWhenTheFileCannotBeWritten) {
   PendingRegistry->SetString("Software\\Kelvane\\Harmolo\\Config", "LowestOctave", "-1");
   TFakeRegistry* Reg = PendingRegistry.get();
   Create();
-  EXPECT_EQ(Plugin->Style, 3);
-  EXPECT_EQ(Plugin->LowestOctave, -1);
+  EXPECT_EQ(Plugin->Style(), 3);
+  EXPECT_EQ(Plugin->LowestOctave(), -1);
   EXPECT_TRUE(Reg->KeyExists("Software\\Kelvane\\Harmolo\\Config"));
   ASSERT_EQ(Presenter.Boxes.size(), 1u);
   EXPECT_EQ(Presenter.Boxes[0].Caption, "Save Settings");
@@ -82,8 +82,8 @@ TEST_F(PluginFixture, RegistrySettingsStayWhenTheFileCannotBeWritten) {
   std::filesystem::remove(InTheWay);
   Presenter.Boxes.clear();
   Create();
-  EXPECT_EQ(Plugin->Style, 3);
-  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=3\r\nLowestOctave=-1\r\n");
+  EXPECT_EQ(Plugin->Style(), 3);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile()), "[Config]\r\nStyle=3\r\nLowestOctave=-1\r\n");
   EXPECT_FALSE(Reg->KeyExists("Software\\Kelvane\\Harmolo"));
   EXPECT_TRUE(Presenter.Boxes.empty());
 }
@@ -95,8 +95,8 @@ TEST_F(PluginFixture, ARegistryKeyWithoutConfigIsRemovedAndTheFileIgnored) {
   PendingRegistry->AddKey("Software\\Kelvane\\Harmolo");
   PendingRegistry->DeleteFails = true;  // and a failing delete does not stop the instance
   Create();
-  EXPECT_EQ(Plugin->Style, 0);
-  EXPECT_EQ(Plugin->LowestOctave, 0);
+  EXPECT_EQ(Plugin->Style(), 0);
+  EXPECT_EQ(Plugin->LowestOctave(), 0);
 }
 
 TEST_F(PluginFixture, HostProductDecidesTheTouchNotice) {
@@ -156,9 +156,9 @@ TEST_F(PluginFixture, SettingsMoveOutOfTheWindowsRegistry) {
   Plugin->DocumentsFolderSource = [Docs] { return Docs; };
   Plugin->Prepare();
   Plugin->VSTModuleCreate();  // with the real registry
-  EXPECT_EQ(Plugin->Style, 2);
-  EXPECT_EQ(Plugin->LowestOctave, 0);
-  EXPECT_EQ(ReadText(Plugin->SettingsFile), "[Config]\r\nStyle=2\r\nLowestOctave=0\r\n");
+  EXPECT_EQ(Plugin->Style(), 2);
+  EXPECT_EQ(Plugin->LowestOctave(), 0);
+  EXPECT_EQ(ReadText(Plugin->SettingsFile()), "[Config]\r\nStyle=2\r\nLowestOctave=0\r\n");
   HKEY Gone;
   EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvane\\Harmolo", 0, KEY_READ, &Gone), ERROR_SUCCESS);
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvane", 0, KEY_READ, &Gone), ERROR_SUCCESS);

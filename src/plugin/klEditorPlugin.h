@@ -1,0 +1,67 @@
+// The plug-in as its editor sees it: everything the editor window, the note editor, the chord
+// setup page and the preset browser read and call, and nothing of the audio thread's state.
+// Every member runs on [ui].
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "klChordSwitches.h"
+#include "klPluginEditor.h"
+
+struct TMidiCCRemoveEntry;
+
+class IEditorPlugin {
+public:
+  virtual ~IEditorPlugin() = default;
+
+  // ---- parameters, addressed by display name -------------------------------------------------
+  virtual int ParameterCount() const = 0;
+  virtual std::string ParameterNameAt(int Index) const = 0;  // "" outside 0..count-1
+  // The parameter's range in its own units; false for an unknown name.
+  virtual bool ParameterRange(const std::string& Name, float& Min, float& Max) const = 0;
+  // The value in the parameter's own units; raises "Unknown parameter name: <name>".
+  virtual float ParameterValueOf(const std::string& Name) const = 0;
+  // Sets a value in its own units and tells the host; raises like ParameterValueOf.
+  virtual void SetParameterByName(const std::string& Name, float Value) = 0;
+  // Tells the host that the user touched a parameter (where the host wants to hear of it).
+  virtual void TouchParameter(const std::string& Name) = 0;
+
+  // ---- presets ---------------------------------------------------------------------------------
+  virtual std::string PresetName() const = 0;
+  virtual void CmdInit() = 0;
+  virtual void CmdLoadPreset() = 0;
+  virtual void CmdSavePreset() = 0;
+
+  // ---- controller learning -----------------------------------------------------------------------
+  virtual uint8_t LearnMode() const = 0;
+  virtual void SetLearnMode(uint8_t Mode) = 0;
+  virtual std::string LearnTarget() const = 0;
+  virtual void CmdMidiCCLearn() = 0;
+  virtual void CmdMidiSetCC() = 0;
+  // A press on a parameter's control; true when learning took it (the control must not react).
+  virtual bool LearnControlPressed(const std::string& ParameterName) = 0;
+  virtual void CancelLearn() = 0;
+  virtual std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const = 0;
+  virtual void RemoveMidiCC(const std::string& ParameterName) = 0;
+
+  // ---- settings and folders -------------------------------------------------------------------
+  virtual int32_t Style() const = 0;
+  virtual void ChooseSkin(int32_t Index) = 0;  // a skin item of the menu
+  virtual int32_t LowestOctave() const = 0;
+  virtual void SetLowestOctave(int32_t V) = 0;
+  virtual const std::string& BaseFolder() const = 0;
+  virtual const std::string& PresetsFolder() const = 0;
+
+  // ---- chord slots --------------------------------------------------------------------------------
+  // A whole copy of the slots, the octave switch and the selected slot.
+  virtual TChordSetup ChordSetupCopy() const = 0;
+  // The edited slots and octave switch made current in one step; the selected slot stays.
+  virtual void PublishChordSetup(const TChordSetup& Setup) = 0;
+
+  // ---- identity and the editor's services ---------------------------------------------------------
+  virtual const std::string& ProductTitle() const = 0;  // "Harmolo"
+  virtual const std::string& PluginVersion() const = 0;
+  virtual const std::string& UserGuideFile() const = 0;
+  virtual void SetDialogs(IPluginDialogs* Dialogs) = 0;
+};
