@@ -82,7 +82,7 @@ private:
   }
   // [audio] How many note-ons may still be queued: the queue keeps room for a note-off for every
   // note that is sounding or may start from it.
-  int NoteOnRoom() const { return MidiEvents->Room() - NoteList->Count(); }
+  int NoteOnRoom() const { return std::max(MidiEvents->Room() - NoteList->Count(), 0); }
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void QueueRelease(double Time, bool Immediate);                                 // [audio]
