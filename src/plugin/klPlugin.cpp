@@ -290,16 +290,22 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
     RowVelocity[Row] = ScaledVelocity(Velocity, Plan.Values[Row][rkVelocityScale]);
   }
   // Every note is written in the room reserved for the chord; one out of range is written over.
-  // Notes past the room are left out.
+  // Only a chord larger than the room needs the room checked; notes past it are left out.
   const int32_t* Offset = Offsets.Items().data();
   TMidiEvent* const First = MidiEvents->Reserve();
-  TMidiEvent* const Last = First + NoteOnRoom();
+  const int Room = NoteOnRoom();
+  TMidiEvent* const Last = First + Room;
   TMidiEvent* Next = First;
-  for (int i = 0; i < NoteCount && Next != Last; ++i) {
+  auto Write = [&](int i) {
     const int Row = std::min(i, kRowCount - 1);
     const int64_t Note = Base + Offset[i];
     *Next = TMidiEvent{RowTime[Row], Channel, static_cast<int32_t>(Note), RowVelocity[Row], TMidiEvents::kNoteOn};
     Next += IsMidiNote(Note);
+  };
+  if (NoteCount <= Room) [[likely]] {
+    for (int i = 0; i < NoteCount; ++i) Write(i);
+  } else {
+    for (int i = 0; i < NoteCount && Next != Last; ++i) Write(i);
   }
   MidiEvents->Commit(static_cast<int>(Next - First));
 }
