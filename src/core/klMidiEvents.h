@@ -1,4 +1,5 @@
-// Queue of timed note events waiting for their block. Touched only on [audio].
+// Queue of timed note events waiting for their block. Touched only on [audio], apart from its
+// construction and destruction.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,33 +13,33 @@ struct TMidiEvent {
   int32_t Kind = 1;  // 1 note-on, 0 note-off (a full word: byte stores would alias everything)
 };
 
+// The capacity is fixed when the queue is made and never changes, so nothing the queue does can
+// allocate; callers ask for Room before they add and decide what to leave out.
 class TMidiEvents {
 public:
   static constexpr uint8_t kNoteOn = 1;
   static constexpr uint8_t kNoteOff = 0;
-  // Capacity is reserved up front so steady-state use never allocates.
-  explicit TMidiEvents(size_t ReservedCapacity = 8192);
+  explicit TMidiEvents(size_t Capacity = 8192);
+  TMidiEvents(const TMidiEvents&) = delete;
+  TMidiEvents& operator=(const TMidiEvents&) = delete;
 
-  // Inline with the growth kept apart: it runs once per chord note on [audio].
-  TMidiEvent& AddEvent(uint8_t Kind, int32_t Channel, int32_t Note, int32_t Velocity, double Time) {
+  // Appends one event; false, with nothing added, when the queue is full.
+  bool AddEvent(uint8_t Kind, int32_t Channel, int32_t Note, int32_t Velocity, double Time) {
     if (FCount == FCapacity) [[unlikely]]
-      Grow(FCount + 1);
-    TMidiEvent& Event = FItems[FCount++];
-    Event.Kind = Kind;
-    Event.Channel = Channel;
-    Event.Note = Note;
-    Event.Velocity = Velocity;
-    Event.Time = Time;
-    return Event;
+      return false;
+    if (Kind == kNoteOn && FNoteOnsFrom > FCount) FNoteOnsFrom = FCount;
+    FItems[FCount++] = TMidiEvent{Time, Channel, Note, Velocity, Kind};
+    return true;
   }
-  // Room for Count more events at the end, written in place and then counted in by Commit:
+  // How many more events fit.
+  int Room() const { return static_cast<int>(FCapacity - FCount); }
+  // The free room at the end (Room() events), written in place and then counted in by Commit:
   // for a loop that adds many.
-  TMidiEvent* Reserve(int Count) {
-    if (FCount + static_cast<size_t>(Count) > FCapacity) [[unlikely]]
-      Grow(FCount + static_cast<size_t>(Count));
-    return FItems.get() + FCount;
+  TMidiEvent* Reserve() { return FItems.get() + FCount; }
+  void Commit(int Count) {
+    if (FNoteOnsFrom > FCount) FNoteOnsFrom = FCount;  // the new events may be note-ons
+    FCount += static_cast<size_t>(Count);
   }
-  void Commit(int Count) { FCount += static_cast<size_t>(Count); }
   int Count() const { return static_cast<int>(FCount); }
   TMidiEvent* Data() { return FItems.get(); }
   TMidiEvent& Items(int Index) { return FItems[static_cast<size_t>(Index)]; }
@@ -47,23 +48,24 @@ public:
   void Delete(int Index);
   // Removes every event of Kind in one pass; the rest keep their order.
   void DeleteKind(uint8_t Kind);
-  void Clear() { FCount = 0; }
-  // Drops every event from NewCount on; never allocates when shrinking. A count past the end
-  // adds cleared events.
-  void Truncate(int NewCount) {
-    if (static_cast<size_t>(NewCount) <= FCount) [[likely]]
-      FCount = static_cast<size_t>(NewCount);
-    else
-      Extend(NewCount);
+  void Clear() {
+    FCount = 0;
+    FNoteOnsFrom = 0;
   }
+  // Drops every event from NewCount on, after the caller has rearranged the events through Data().
+  void Truncate(int NewCount) {
+    if (NewCount >= 0 && static_cast<size_t>(NewCount) < FCount) FCount = static_cast<size_t>(NewCount);
+    FNoteOnsFrom = 0;  // the events may have moved anywhere
+  }
+  // Copies as many of Other's events as fit.
   void Assign(const TMidiEvents& Other);
   size_t Capacity() const { return FCapacity; }
 
 private:
-  void Grow(size_t MinCapacity);
-  void Extend(int NewCount);
-
   std::unique_ptr<TMidiEvent[]> FItems;
   size_t FCount = 0;
   size_t FCapacity = 0;
+  // No note-on lies before this index: a chord's pending notes sit at the end of a queue of
+  // waiting note-offs, so cancelling them looks at the end only.
+  size_t FNoteOnsFrom = 0;
 };

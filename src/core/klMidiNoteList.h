@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 struct TMidiNoteItem {
   int32_t Channel = 0;
@@ -10,42 +9,39 @@ struct TMidiNoteItem {
   int32_t Velocity = 0;
 };
 
+// One item per MIDI note number at most, so the list lives in a fixed array of 128 and never
+// allocates.
 class TMidiNoteList {
 public:
-  // Capacity is reserved up front so steady-state use never allocates.
-  explicit TMidiNoteList(size_t ReservedCapacity = 256);
+  static constexpr int kCapacity = 128;
+  TMidiNoteList() = default;
   TMidiNoteList(const TMidiNoteList&) = delete;
   TMidiNoteList& operator=(const TMidiNoteList&) = delete;
 
-  // Returns the existing item when the note number is already listed (whatever its channel).
-  TMidiNoteItem& AddNote(int32_t Channel, int32_t Note, int32_t Velocity) {
-    // MIDI note numbers are looked up in a bit set; anything else by a search.
-    if (static_cast<uint32_t>(Note) < 128) [[likely]] {
-      if (!MarkListed(static_cast<uint32_t>(Note))) return FItems[static_cast<size_t>(NoteIndex(Note))];
-    } else {
-      int Existing = NoteIndex(Note);
-      if (Existing >= 0) return FItems[static_cast<size_t>(Existing)];
-    }
-    if (FCount == FCapacity) [[unlikely]]
-      Grow(FCount + 1);
+  // The item of a MIDI note number (0..127), the existing one when the number is already listed
+  // (whatever its channel); null for any other number, which is never listed.
+  const TMidiNoteItem* AddNote(int32_t Channel, int32_t Note, int32_t Velocity) {
+    if (static_cast<uint32_t>(Note) >= 128) [[unlikely]]
+      return nullptr;
+    if (!MarkListed(static_cast<uint32_t>(Note))) return &FItems[NoteIndex(Note)];
     TMidiNoteItem& Item = FItems[FCount++];
     Item = TMidiNoteItem{Channel, Note, Velocity};
-    return Item;
+    return &Item;
   }
-  // AddNote for a MIDI note number while the reserve has room, with nothing that could call out;
-  // false, with nothing done, for anything else.
+  // AddNote with nothing that could call out, for the dispatch loop: false, with nothing done,
+  // for a number outside 0..127.
   bool AddNoteInRoom(int32_t Channel, int32_t Note, int32_t Velocity) {
-    if (static_cast<uint32_t>(Note) >= 128 || FCount == FCapacity) return false;
+    if (static_cast<uint32_t>(Note) >= 128) return false;
     if (MarkListed(static_cast<uint32_t>(Note))) FItems[FCount++] = TMidiNoteItem{Channel, Note, Velocity};
     return true;
   }
   int NoteIndex(int32_t Note) const {
-    for (size_t I = 0; I < FCount; ++I)
-      if (FItems[I].Note == Note) return static_cast<int>(I);
+    for (int I = 0; I < FCount; ++I)
+      if (FItems[I].Note == Note) return I;
     return -1;
   }
-  int Count() const { return static_cast<int>(FCount); }
-  const TMidiNoteItem& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
+  int Count() const { return FCount; }
+  const TMidiNoteItem& Items(int Index) const { return FItems[Index]; }
   void Clear() {
     FCount = 0;
     FListed[0] = FListed[1] = 0;
@@ -53,7 +49,6 @@ public:
   void Assign(const TMidiNoteList& Other);
 
 private:
-  void Grow(size_t MinCapacity);
   // Marks a MIDI note number (0..127) as listed; false when it already was.
   bool MarkListed(uint32_t Note) {
     uint64_t& Word = FListed[Note >> 6];
@@ -63,8 +58,7 @@ private:
     return true;
   }
 
-  std::unique_ptr<TMidiNoteItem[]> FItems;
-  size_t FCount = 0;
-  size_t FCapacity = 0;
+  TMidiNoteItem FItems[kCapacity];
+  int FCount = 0;
   uint64_t FListed[2] = {};  // note numbers 0..127 in the list
 };

@@ -217,15 +217,21 @@ void TVSTPlugin::PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double 
 
 namespace {
 
-// A note's velocity after its row's scale (-100..100): towards 0 or towards 127.
+// A note's velocity after its row's scale: towards 0 or towards 127. A stored scale may lie far
+// outside -100..100; the change is rounded with saturation and added in 64 bits, so the clamp
+// gives what the formula gives.
 [[gnu::always_inline]] inline int32_t ScaledVelocity(int32_t Velocity, int32_t Scale) {
   if (Scale == 0) return Velocity;  // velocities come in as 0..127
+  int64_t Scaled = Velocity;
   if (Scale < 0)
-    Velocity -= RoundInt(Velocity * (std::abs(Scale) / 100.0));
+    Scaled -= RoundInt(Velocity * (-static_cast<double>(Scale) / 100.0));
   else
-    Velocity += RoundInt((127 - Velocity) * (Scale / 100.0));
-  return std::clamp(Velocity, 0, 127);
+    Scaled += RoundInt((127 - Velocity) * (Scale / 100.0));
+  return static_cast<int32_t>(std::clamp<int64_t>(Scaled, 0, 127));
 }
+
+// A chord note's number, in 64 bits: key, transpose and offset may each be any stored value.
+constexpr bool IsMidiNote(int64_t Note) { return static_cast<uint64_t>(Note) <= 127; }
 
 // Rows 0..Count-1 (at most all five), as bits.
 constexpr uint32_t RowMask(int Count) { return (1u << std::min(Count, TVSTPlugin::kRowCount)) - 1; }
@@ -252,10 +258,11 @@ const TVSTPlugin::TRowPlan& TVSTPlugin::BuildRowPlan() {
 
 void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time) {
   const TklIntList& Offsets = ChordSwitches->Current().Notes();
-  const int32_t Base = Key + TransposeValue.load();
+  const int64_t Base = int64_t{Key} + TransposeValue.load();
   const int NoteCount = Offsets.Count();
   if (NoteCount == 0) {
-    if (Base >= 0 && Base <= 127) MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, Base, Velocity, Time);
+    if (IsMidiNote(Base) && NoteOnRoom() > 0)
+      MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, static_cast<int32_t>(Base), Velocity, Time);
     return;
   }
   const TRowPlan& Plan = RowPlan();
@@ -271,34 +278,43 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
     RowVelocity[Row] = ScaledVelocity(Velocity, Plan.Values[Row][rkVelocityScale]);
   }
   // Every note is written in the room reserved for the chord; one out of range is written over.
+  // Only a chord larger than the room needs the room checked; notes past it are left out.
   const int32_t* Offset = Offsets.Items().data();
-  TMidiEvent* const First = MidiEvents->Reserve(NoteCount);
+  TMidiEvent* const First = MidiEvents->Reserve();
+  const int Room = NoteOnRoom();
+  TMidiEvent* const Last = First + Room;
   TMidiEvent* Next = First;
-  for (int i = 0; i < NoteCount; ++i) {
+  auto Write = [&](int i) {
     const int Row = std::min(i, kRowCount - 1);
-    const int32_t Note = Base + Offset[i];
-    *Next = TMidiEvent{RowTime[Row], Channel, Note, RowVelocity[Row], TMidiEvents::kNoteOn};
-    Next += static_cast<uint32_t>(Note) <= 127;
+    const int64_t Note = Base + Offset[i];
+    *Next = TMidiEvent{RowTime[Row], Channel, static_cast<int32_t>(Note), RowVelocity[Row], TMidiEvents::kNoteOn};
+    Next += IsMidiNote(Note);
+  };
+  if (NoteCount <= Room) [[likely]] {
+    for (int i = 0; i < NoteCount; ++i) Write(i);
+  } else {
+    for (int i = 0; i < NoteCount && Next != Last; ++i) Write(i);
   }
   MidiEvents->Commit(static_cast<int>(Next - First));
 }
 
 // Kept apart so that the common chord, without randomness, runs a lean loop of its own. The
 // draws are made in note order, start first.
-void TVSTPlugin::QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int32_t Base, int32_t Channel,
+void TVSTPlugin::QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int64_t Base, int32_t Channel,
                                   int32_t Velocity, double Time) {
   const int NoteCount = Offsets.Count();
   const double SamplesPerMs = static_cast<double>(Plan.Rate) / 1000.0;
-  TMidiEvent* Out = MidiEvents->Reserve(NoteCount);
+  TMidiEvent* Out = MidiEvents->Reserve();
+  const int Room = NoteOnRoom();
   int Added = 0;
-  for (int i = 0; i < NoteCount; ++i) {
+  for (int i = 0; i < NoteCount && Added < Room; ++i) {
     const int32_t* V = Plan.Values[std::min(i, kRowCount - 1)];
     const double NoteTime = Time + WithRandom(V[rkStart], V[rkStartRandom], 1000) * SamplesPerMs;
     const int32_t NoteVelocity =
         ScaledVelocity(Velocity, WithRandom(V[rkVelocityScale], V[rkVelocityRandom], 100));
-    const int32_t Note = Base + Offsets[i];
-    if (Note < 0 || Note > 127) continue;  // its random draws are made all the same
-    Out[Added++] = TMidiEvent{NoteTime, Channel, Note, NoteVelocity, TMidiEvents::kNoteOn};
+    const int64_t Note = Base + Offsets[i];
+    if (!IsMidiNote(Note)) continue;  // its random draws are made all the same
+    Out[Added++] = TMidiEvent{NoteTime, Channel, static_cast<int32_t>(Note), NoteVelocity, TMidiEvents::kNoteOn};
   }
   MidiEvents->Commit(Added);
 }
@@ -309,12 +325,13 @@ void TVSTPlugin::QueueRelease(double Time, bool Immediate) {
   // Pending note-ons go first; the note-offs added below are not touched by it, so the queue
   // ends up as if they were added before.
   if (Events.Count() > 0) Events.DeleteKind(TMidiEvents::kNoteOn);
-  const int NoteCount = Notes.Count();
+  // Chords leave room for this (NoteOnRoom), so every sounding note gets its note-off.
+  const int NoteCount = std::min(Notes.Count(), Events.Room());
   if (NoteCount == 0) return;
   // As for a chord's start: a row without randomness gives all its notes one time.
   const TRowPlan* Plan = Immediate ? nullptr : &RowPlan();
   const double SamplesPerMs = Plan ? static_cast<double>(Plan->Rate) / 1000.0 : 0;
-  TMidiEvent* Out = Events.Reserve(NoteCount);
+  TMidiEvent* Out = Events.Reserve();
   for (int j = 0; j < NoteCount; ++j) {
     double EventTime = Time;
     if (Plan) {
@@ -364,12 +381,23 @@ void TVSTPlugin::VSTModuleProcess32Replacing(const float* const* Inputs, float* 
   TransportPlaying = Playing;
 }
 
+// The queued note-offs go out now; those that find the output full wait, due at once, for the
+// next block, so that no sounding note is left without its note-off.
 void TVSTPlugin::SendAtStop() {
-  for (int i = 0; i < MidiEvents->Count(); ++i) {
-    const TMidiEvent& E = MidiEvents->Items(i);
-    if (E.Kind == TMidiEvents::kNoteOff) MidiNoteOff(E.Channel, E.Note, E.Velocity, 0);
+  TMidiEvents& Events = *MidiEvents;
+  int Room = kMaxMidiOut - MidiOutCount();
+  int Kept = 0;
+  for (int i = 0; i < Events.Count(); ++i) {
+    const TMidiEvent E = Events.Items(i);
+    if (E.Kind != TMidiEvents::kNoteOff) continue;
+    if (Room > 0) {
+      MidiNoteOff(E.Channel, E.Note, E.Velocity, 0);
+      --Room;
+    } else {
+      Events.Items(Kept++) = TMidiEvent{0, E.Channel, E.Note, E.Velocity, TMidiEvents::kNoteOff};
+    }
   }
-  MidiEvents->Clear();
+  Events.Truncate(Kept);
   NoteList->Clear();
   SampleCounter = 0;
 }
@@ -386,33 +414,36 @@ void TVSTPlugin::DispatchDue(double BlockStart, uint32_t Frames) {
 }
 
 // Due events go out in queue order; the rest close up in order behind them. Returns how many stay.
+// With FullCheck, due events that find the output buffer full stay queued for the next block
+// rather than writing over its last record: a lost note-off would leave its note hanging.
 template <bool FullCheck>
 int TVSTPlugin::DispatchDueIn(double BlockStart, uint32_t Frames) {
   TMidiOutRun Out(*this);
   TMidiEvents& Events = *MidiEvents;
   TMidiNoteList& Notes = *NoteList;
   const double BlockEnd = BlockStart + Frames;
+  const double Length = Frames;
   TMidiEvent* const Items = Events.Data();
   TMidiEvent* const End = Items + Events.Count();
   TMidiEvent* E = Items;
-  // As a rule the queue leads with the events due and their notes fit the note list's reserve:
-  // those go out in a loop that calls nothing, so that it keeps everything in registers. The
-  // first event that needs more is handled, with the rest, by the loop after it.
+  // As a rule the queue leads with the events due, at offsets within the block, and their notes
+  // are MIDI note numbers: those go out in a loop that calls nothing, so that it keeps everything
+  // in registers. The first event that needs more is handled, with the rest, by the loop after it.
   if constexpr (!FullCheck) {
     for (; E != End; ++E) {
-      const double Time = E->Time;
-      if (Time > BlockEnd) break;
+      const double Ahead = E->Time - BlockStart;
+      if (!(Ahead >= 0 && Ahead <= Length)) break;
       const int32_t Channel = E->Channel, Note = E->Note, Velocity = E->Velocity;
       const bool NoteOn = E->Kind == TMidiEvents::kNoteOn;
-      const double Ahead = Time - BlockStart;
-      if (!(Ahead >= 0) || (NoteOn && !Notes.AddNoteInRoom(Channel, Note, Velocity))) break;
+      if (NoteOn && !Notes.AddNoteInRoom(Channel, Note, Velocity)) break;
       Out.Add<false>(NoteOn ? 0x90 : 0x80, Channel, Note, Velocity, static_cast<int32_t>(Ahead + 0.5));
     }
   }
+  int Room = kMaxMidiOut - MidiOutCount() - static_cast<int>(E - Items);
   TMidiEvent* Kept = Items;  // everything before E has gone out
   for (; E != End; ++E) {
     const double Time = E->Time;
-    if (Time > BlockEnd) {
+    if (Time > BlockEnd || (FullCheck && Room == 0)) {
       if (Kept != E) *Kept = *E;
       ++Kept;
       continue;
@@ -420,11 +451,10 @@ int TVSTPlugin::DispatchDueIn(double BlockStart, uint32_t Frames) {
     // Read whole before the record is written: the record's bytes may alias anything.
     const int32_t Channel = E->Channel, Note = E->Note, Velocity = E->Velocity;
     const bool NoteOn = E->Kind == TMidiEvents::kNoteOn;
-    // A due event is at most the block's length (under 2^31 frames) ahead; only one sent late
-    // has a negative offset and needs the rounding for any value.
-    const double Ahead = Time - BlockStart;
-    const int32_t Offset = Ahead >= 0 ? static_cast<int32_t>(Ahead + 0.5) : RoundInt(Ahead);
+    // Late events (before the block) go out with negative offsets, rounded like any other.
+    const int32_t Offset = RoundInt(Time - BlockStart);
     Out.Add<FullCheck>(NoteOn ? 0x90 : 0x80, Channel, Note, Velocity, Offset);
+    --Room;
     if (NoteOn) Notes.AddNote(Channel, Note, Velocity);
   }
   return static_cast<int>(Kept - Items);

@@ -18,7 +18,8 @@ public:
   enum TRowKind { rkStart, rkStartRandom, rkEnd, rkEndRandom, rkVelocityScale, rkVelocityRandom, rkKindCount };
   static constexpr int kRowCount = 5;
   static constexpr int kParameterCount = kRowCount * rkKindCount + 1;
-  // Room for far more pending events than one block can send, so the queue never grows while playing.
+  // Fixed room for pending events. A chord queues only the notes that leave room for a note-off
+  // for every sounding note; the rest of it is left out, so a release always fits.
   static constexpr size_t kQueueCapacity = 16384;
 
   explicit TVSTPlugin(TVstHostCallback Host);
@@ -78,10 +79,14 @@ private:
   // [audio] Rounded value of a row's parameter (Row 0..4); inline as a chord reads twenty.
   int32_t RowValue(int Row, int Kind) const { return FRowItem[Row][Kind]->IntValue(); }
   // [audio] Value raised by a draw in 0..RandomRange, capped; no draw when the range is empty.
+  // The sum is taken wide: a stored value may be anywhere in 32 bits.
   int32_t WithRandom(int32_t Value, int32_t RandomRange, int32_t Cap) {
     if (RandomRange <= 0) return Value;
-    return std::min(Value + FRandom.UpTo(RandomRange), Cap);
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{Value} + FRandom.UpTo(RandomRange), Cap));
   }
+  // [audio] How many note-ons may still be queued: the queue keeps room for a note-off for every
+  // note that is sounding or may start from it.
+  int NoteOnRoom() const { return std::max(MidiEvents->Room() - NoteList->Count(), 0); }
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   void QueueRelease(double Time, bool Immediate);                                 // [audio]
@@ -104,7 +109,7 @@ private:
     return BuildRowPlan();
   }
   [[gnu::noinline]] const TRowPlan& BuildRowPlan();  // [audio]
-  [[gnu::noinline]] void QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int32_t Base,
+  [[gnu::noinline]] void QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int64_t Base,
                                           int32_t Channel, int32_t Velocity, double Time);  // [audio]
   void PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta);  // [audio]
   void SendAtStop();                              // [audio]

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "klMidiCommon.h"
 #include "klMidiEvents.h"
 #include "klMidiNoteList.h"
@@ -52,9 +54,10 @@ TEST(MidiEvents, ReservedCapacitySurvivesUseAndClear) {
 TEST(MidiNoteList, KeepsOneItemPerNoteNumber) {
   TMidiNoteList Notes;
   EXPECT_EQ(Notes.NoteIndex(60), -1);
-  TMidiNoteItem& First = Notes.AddNote(0, 60, 100);
-  TMidiNoteItem& Again = Notes.AddNote(3, 60, 50);
-  EXPECT_EQ(&First, &Again);
+  const TMidiNoteItem* First = Notes.AddNote(0, 60, 100);
+  const TMidiNoteItem* Again = Notes.AddNote(3, 60, 50);
+  ASSERT_NE(First, nullptr);
+  EXPECT_EQ(First, Again);
   Notes.AddNote(0, 64, 90);
   ASSERT_EQ(Notes.Count(), 2);
   EXPECT_EQ(Notes.Items(0).Channel, 0);
@@ -65,6 +68,61 @@ TEST(MidiNoteList, KeepsOneItemPerNoteNumber) {
   Notes.Clear();
   EXPECT_EQ(Notes.Count(), 0);
   EXPECT_EQ(Notes.NoteIndex(60), -1);
+}
+
+TEST(MidiEvents, AFullQueueRefusesMoreAndKeepsWhatItHas) {
+  TMidiEvents Events(4);
+  for (int I = 0; I < 4; ++I) EXPECT_TRUE(Events.AddEvent(TMidiEvents::kNoteOff, 0, I, 100, I));
+  EXPECT_EQ(Events.Room(), 0);
+  EXPECT_FALSE(Events.AddEvent(TMidiEvents::kNoteOn, 0, 99, 100, 0));
+  ASSERT_EQ(Events.Count(), 4);
+  EXPECT_EQ(Events.Items(3).Note, 3);
+  EXPECT_EQ(Events.Capacity(), 4u);
+}
+
+// Cancelling note-ons looks only where they can be; every mix of adds, deletes and rearranged
+// queues must still lose all of them and keep the rest in order.
+TEST(MidiEvents, DeleteKindFindsEveryNoteOnAfterAnyEdit) {
+  TMidiEvents Events(64);
+  auto Add = [&Events](uint8_t Kind, int32_t Note) { Events.AddEvent(Kind, 0, Note, 100, 0); };
+  auto NotesLeft = [&Events] {
+    std::vector<int32_t> Notes;
+    for (int I = 0; I < Events.Count(); ++I) Notes.push_back(Events.Items(I).Note);
+    return Notes;
+  };
+  Add(TMidiEvents::kNoteOn, 1);
+  Add(TMidiEvents::kNoteOff, 2);
+  Add(TMidiEvents::kNoteOn, 3);
+  Events.DeleteKind(TMidiEvents::kNoteOn);
+  EXPECT_EQ(NotesLeft(), std::vector<int32_t>({2}));
+  Add(TMidiEvents::kNoteOff, 4);
+  Add(TMidiEvents::kNoteOn, 5);
+  Events.Delete(0);  // the note-on moves one place nearer the front
+  Add(TMidiEvents::kNoteOn, 6);
+  Events.DeleteKind(TMidiEvents::kNoteOn);
+  EXPECT_EQ(NotesLeft(), std::vector<int32_t>({4}));
+  // Written in place: the note-on moves to the front, as the scheduler's compaction may move it.
+  TMidiEvent* Room = Events.Reserve();
+  Room[0] = TMidiEvent{0, 0, 7, 100, TMidiEvents::kNoteOff};
+  Room[1] = TMidiEvent{0, 0, 8, 100, TMidiEvents::kNoteOn};
+  Events.Commit(2);
+  Events.Data()[0] = Events.Data()[2];
+  Events.Truncate(2);
+  Events.DeleteKind(TMidiEvents::kNoteOn);
+  EXPECT_EQ(NotesLeft(), std::vector<int32_t>({7}));
+}
+
+TEST(MidiNoteList, ListsOnlyMidiNoteNumbersAndHoldsAllOfThem) {
+  TMidiNoteList Notes;
+  EXPECT_EQ(Notes.AddNote(0, 128, 100), nullptr);
+  EXPECT_EQ(Notes.AddNote(0, -1, 100), nullptr);
+  EXPECT_FALSE(Notes.AddNoteInRoom(0, 2147483647, 100));
+  EXPECT_EQ(Notes.Count(), 0);
+  for (int32_t Note = 127; Note >= 0; --Note) ASSERT_NE(Notes.AddNote(Note % 16, Note, 100), nullptr);
+  for (int32_t Note = 0; Note < 128; ++Note) EXPECT_TRUE(Notes.AddNoteInRoom(0, Note, 1));
+  ASSERT_EQ(Notes.Count(), TMidiNoteList::kCapacity);
+  EXPECT_EQ(Notes.Items(0).Note, 127);
+  EXPECT_EQ(Notes.Items(127).Note, 0);
 }
 
 TEST(MidiCommon, OctaveAndPitchClass) {

@@ -196,16 +196,26 @@ TEST_F(SchedulerFixture, AFullOutputBufferOverwritesItsLastRecord) {
   EXPECT_EQ(Host.Sent.back().Data1, 1099 % 128);
 }
 
-// Queued notes that find the output nearly full: each takes the last record in turn, and every
-// note-on sent is listed, so that the chord can still be released.
-TEST_F(SchedulerFixture, ChordNotesBeyondAFullOutputTakeItsLastRecordAndStayListed) {
+// Queued notes that find the output nearly full: what fits goes out and is listed; the rest wait
+// for the next block (late, so with a negative offset) instead of writing over the last record,
+// and the chord can still be released whole.
+TEST_F(SchedulerFixture, ChordNotesBeyondAFullOutputWaitForTheNextBlock) {
   Play(0);
   for (int i = 0; i < 1023; ++i) Midi(0xB0, 1, 0, 0);
   Midi(0x90, 60, 100, 5);
   Block(64);
   ASSERT_EQ(Host.Sent.size(), 1024u);
   EXPECT_EQ(Host.Sent.back().Status, 0x90);
-  EXPECT_EQ(Host.Sent.back().Data1, 67);
+  EXPECT_EQ(Host.Sent.back().Data1, 60);
+  EXPECT_EQ(Plugin->NoteList->Count(), 1);
+  ASSERT_EQ(Plugin->MidiEvents->Count(), 2);
+  Host.Sent.clear();
+  Play(64);
+  Block(64);
+  ASSERT_EQ(Host.Sent.size(), 2u);
+  EXPECT_EQ(Host.Sent[0].Data1, 64);
+  EXPECT_EQ(Host.Sent[0].Delta, 5 - 64);
+  EXPECT_EQ(Host.Sent[1].Data1, 67);
   EXPECT_EQ(Plugin->NoteList->Count(), 3);
   Host.Sent.clear();
   Midi(0x80, 60, 0, 0);

@@ -15,11 +15,11 @@ void WriteHeader(TStateWriter& W) {
   W.WriteListEnd();
 }
 
-void WriteRows(TStateWriter& W) {
+void WriteRows(TStateWriter& W, const TStoredState& State) {
   W.WriteListBegin();
   for (int Row = 0; Row < kRows; ++Row) {
     W.WriteListBegin();
-    for (int Kind = 0; Kind < kKinds; ++Kind) W.WriteFloat(0);
+    for (int Kind = 0; Kind < kKinds; ++Kind) W.WriteFloat(State.Rows[Row][Kind]);
     W.WriteListEnd();
   }
   W.WriteListEnd();
@@ -40,20 +40,19 @@ void WriteSlot(TStateWriter& W, const TSlotOffsets& Offsets) {
   W.WriteListEnd();
 }
 
-// Slots null: no slots are stored, so the instance keeps its default ones.
-void WritePluginData(TStateWriter& W, const std::vector<TSlotOffsets>* Slots, int32_t Selected) {
+void WritePluginData(TStateWriter& W, const TStoredState& State) {
   W.WriteListBegin();
-  WriteRows(W);
+  WriteRows(W, State);
   W.WriteListBegin();
-  W.WriteFloat(7);  // octave switch
-  W.WriteFloat(0);  // transpose
+  W.WriteFloat(State.OctaveSwitch);
+  W.WriteFloat(State.Transpose);
   W.WriteListEnd();
   W.WriteListBegin();
-  W.WriteInteger(Selected);
+  W.WriteInteger(State.SelectedIndex);
   W.WriteListEnd();
   W.WriteListBegin();
-  for (int i = 0; Slots && i < kSlotCount; ++i)
-    WriteSlot(W, i < static_cast<int>(Slots->size()) ? (*Slots)[i] : TSlotOffsets());
+  const int Stored = static_cast<int>(State.Slots.size());
+  for (int i = 0; State.StoreSlots && i < kSlotCount; ++i) WriteSlot(W, i < Stored ? State.Slots[i] : TSlotOffsets());
   W.WriteListEnd();
   W.WriteListEnd();
 }
@@ -69,22 +68,30 @@ void WriteBindings(TStateWriter& W, const std::vector<TBinding>& Bindings) {
   W.WriteListEnd();
 }
 
-std::vector<uint8_t> StateOf(const std::vector<TSlotOffsets>* Slots, const std::vector<TBinding>& Bindings,
-                             int32_t Selected) {
+}  // namespace
+
+std::vector<uint8_t> StateBytes(const TStoredState& State) {
   TMemoryStreamChunk Chunk;
   TStateWriter W(Chunk.Body);
   W.WriteSignature();
   WriteHeader(W);
-  WritePluginData(W, Slots, Selected);
-  WriteBindings(W, Bindings);
+  WritePluginData(W, State);
+  WriteBindings(W, State.Bindings);
   return Chunk.SaveToBytes();
 }
 
-}  // namespace
-
 std::vector<uint8_t> StateWithSlots(const std::vector<TSlotOffsets>& Slots, const std::vector<TBinding>& Bindings,
                                     int32_t Selected) {
-  return StateOf(&Slots, Bindings, Selected);
+  TStoredState State;
+  State.Slots = Slots;
+  State.SelectedIndex = Selected;
+  State.Bindings = Bindings;
+  return StateBytes(State);
 }
 
-std::vector<uint8_t> StateWithBindings(const std::vector<TBinding>& Bindings) { return StateOf(nullptr, Bindings, 0); }
+std::vector<uint8_t> StateWithBindings(const std::vector<TBinding>& Bindings) {
+  TStoredState State;
+  State.StoreSlots = false;
+  State.Bindings = Bindings;
+  return StateBytes(State);
+}

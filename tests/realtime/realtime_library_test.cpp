@@ -3,8 +3,11 @@
 // parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -52,6 +55,28 @@ int NoteOnsIn(const TTestHost& Host, int64_t Block) {
   int N = 0;
   for (const TTestHost::TReceived& R : Host.Received)
     if (R.Block == Block && (R.Status & 0xF0) == 0x90 && R.Data2 > 0) ++N;
+  return N;
+}
+
+bool IsNoteOn(const TTestHost::TReceived& R) { return (R.Status & 0xF0) == 0x90 && R.Data2 > 0; }
+bool IsNoteOff(const TTestHost::TReceived& R) {
+  return (R.Status & 0xF0) == 0x80 || ((R.Status & 0xF0) == 0x90 && R.Data2 == 0);
+}
+
+// Notes whose last event was a note-on, as "ch/note" words; "" when every note was sent off.
+std::string HangingNotes(const TTestHost& Host) {
+  std::map<std::pair<int, int>, bool> Sounding;
+  for (const TTestHost::TReceived& R : Host.Received)
+    if (IsNoteOn(R) || IsNoteOff(R)) Sounding[{R.Status & 0x0F, R.Data1}] = IsNoteOn(R);
+  std::string Out;
+  for (const auto& [Key, On] : Sounding)
+    if (On) Out += " " + std::to_string(Key.first) + "/" + std::to_string(Key.second);
+  return Out;
+}
+
+int64_t NoteOnsReceived(const TTestHost& Host) {
+  int64_t N = 0;
+  for (const TTestHost::TReceived& R : Host.Received) N += IsNoteOn(R);
   return N;
 }
 
@@ -105,6 +130,75 @@ TEST_F(RealtimeLibraryTest, LongPerformanceAllocatesNothingOnTheAudioSide) {
   EXPECT_EQ(Performance.OffsetsOutsideTheirBlocks(), "");
   EXPECT_EQ(Performance.LostControllers(), "");
   EXPECT_EQ(Performance.ExtraHandOvers(), "");
+}
+
+// A stored slot is outside input: one of 100,000 offsets (every MIDI note many times over) plays
+// what the event queue holds, whether its delays are planned per row or drawn per note, and
+// allocates nothing.
+TEST_F(RealtimeLibraryTest, SlotOfAHundredThousandOffsetsAllocatesNothing) {
+  TSlotOffsets Huge(100000);
+  for (size_t i = 0; i < Huge.size(); ++i) Huge[i] = static_cast<int32_t>(i % 256) - 128;
+  Host.Transport.Playing = true;
+  for (double StartRandom : {0.0, 20.0}) {
+    TStoredState State;
+    State.Slots = {Huge};
+    for (auto& Row : State.Rows) Row[1] = StartRandom;
+    Host.SetChunk(StateBytes(State), true);
+    const int64_t Before = NoteOnsReceived(Host);
+    ResetAllocationCounts();
+    Host.ProcessBlock({TTestHost::Midi(0x90, 60, 100, 0)}, 512);
+    for (int i = 0; i < 40; ++i) Host.ProcessBlock({}, 512);
+    Host.ProcessBlock({TTestHost::Midi(0x80, 60, 0, 0)}, 512);
+    Host.ProcessBlock({}, 512);
+    const TAllocationCounts Counts = CountedAllocations();
+    EXPECT_EQ(Counts.Allocations, 0u) << "start random " << StartRandom << ", counted by " << AllocationCountingMethod();
+    EXPECT_EQ(Counts.Frees, 0u) << "start random " << StartRandom;
+    EXPECT_GE(NoteOnsReceived(Host) - Before, 128) << "start random " << StartRandom;
+    EXPECT_EQ(HangingNotes(Host), "") << "start random " << StartRandom;
+  }
+}
+
+// Releases with long end delays pile up faster than they fall due (a chord of every MIDI note
+// each 64-frame block, each released with 1000 ms end delays), then 10,000 notes arrive in one
+// block, then the transport stops with the queue full of note-offs: nothing allocates, chords
+// shrink to the room left, and every note that was sent on is sent off.
+TEST_F(RealtimeLibraryTest, FloodOfNotesWithLongEndDelaysAllocatesNothingAndLeavesNothingHanging) {
+  constexpr int32_t kFrames = 64;
+  TSlotOffsets EveryNote;
+  for (int32_t Offset = -127; Offset <= 127; ++Offset) EveryNote.push_back(Offset);
+  TStoredState State;
+  State.Slots = {EveryNote};
+  for (auto& Row : State.Rows) Row[2] = 1000;  // End
+  Host.SetChunk(StateBytes(State), true);
+  Host.Transport.Playing = true;
+  std::vector<int64_t> ChordSizes;
+  auto Key = [](int i) { return static_cast<uint8_t>(36 + i % 48); };
+
+  ResetAllocationCounts();
+  for (int i = 0; i < 400; ++i) {
+    std::vector<TVstMidiEvent> In;
+    if (i > 0) In.push_back(TTestHost::Midi(0x80, Key(i - 1), 0, 0));
+    In.push_back(TTestHost::Midi(0x90, Key(i), 100, 1));
+    const int64_t Before = NoteOnsReceived(Host);
+    Host.ProcessBlock(In, kFrames);
+    ChordSizes.push_back(NoteOnsReceived(Host) - Before);
+  }
+  std::vector<TVstMidiEvent> Flood;
+  for (int i = 0; i < 10000; ++i) {
+    const uint8_t Status = i % 3 == 2 ? 0x80 : 0x90;
+    Flood.push_back(TTestHost::Midi(Status, Key(i / 3), 100, i % kFrames));
+  }
+  Host.ProcessBlock(Flood, kFrames);
+  for (int i = 0; i < 20; ++i) Host.ProcessBlock({}, kFrames);
+  Host.Transport.Playing = false;
+  for (int i = 0; i < 40; ++i) Host.ProcessBlock({}, kFrames);
+  const TAllocationCounts Counts = CountedAllocations();
+
+  EXPECT_EQ(Counts.Allocations, 0u) << "counted by " << AllocationCountingMethod();
+  EXPECT_EQ(Counts.Frees, 0u) << "counted by " << AllocationCountingMethod();
+  EXPECT_EQ(ChordSizes.front(), 128);
+  EXPECT_LT(*std::min_element(ChordSizes.begin(), ChordSizes.end()), 128) << "the queue never filled up";
+  EXPECT_EQ(HangingNotes(Host), "");
 }
 
 }  // namespace
