@@ -25,13 +25,6 @@ public:
   explicit TVSTPlugin(TVstHostCallback Host);
   ~TVSTPlugin() override;
 
-  std::unique_ptr<TChordSwitches> ChordSwitches;
-  std::unique_ptr<TMidiEvents> MidiEvents;    // [audio]
-  std::unique_ptr<TMidiNoteList> NoteList;    // [audio]
-  uint32_t SampleCounter = 0;                 // [audio]
-  std::atomic<int32_t> TransposeValue{0};     // [any]
-  std::atomic<int32_t> LearnedOctave{-1};     // [audio] writes, [ui] takes
-
   // The display name of a note-row parameter, e.g. "Note2 End Random" (Row 1..5).
   static std::string RowParameterName(int Row, int Kind);
 
@@ -46,12 +39,6 @@ public:
   void VSTModuleProcessMidi(const TVstMidiEvent& Event) override;  // [audio]
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                    uint32_t SampleFrames) override;  // [audio]
-
-  // [audio] Queues a note-off for every sounding note and cancels waiting note-ons.
-  void ReleaseChord(double Time, bool Immediate) {
-    ChordSwitches->SetLastNote(-1);
-    if (MidiEvents->Count() > 0 || NoteList->Count() > 0) QueueRelease(Time, Immediate);
-  }
 
   // [ui] The chord slots as the editor's chord setup page sees them.
   TChordSetup ChordSetupCopy() const override { return ChordSwitches->Copy(); }
@@ -74,6 +61,22 @@ public:
   void Transpose_CustomParameterDisplay(int Index, std::string& Text);
 
 private:
+  // The tests' window on the audio side's state.
+  friend struct TPluginInternals;
+
+  std::unique_ptr<TChordSwitches> ChordSwitches;  // [audio] plays from it; writers publish
+  std::unique_ptr<TMidiEvents> MidiEvents;    // [audio]
+  std::unique_ptr<TMidiNoteList> NoteList;    // [audio]
+  uint32_t SampleCounter = 0;                 // [audio]
+  std::atomic<int32_t> TransposeValue{0};     // [any]
+  std::atomic<int32_t> LearnedOctave{-1};     // [audio] writes, [ui] takes
+
+  // [audio] Queues a note-off for every sounding note and cancels waiting note-ons.
+  void ReleaseChord(double Time, bool Immediate) {
+    ChordSwitches->SetLastNote(-1);
+    if (MidiEvents->Count() > 0 || NoteList->Count() > 0) QueueRelease(Time, Immediate);
+  }
+
   void AddParameters();
   void StoreValue(int Index, float Value);
   // [audio] Rounded value of a row's parameter (Row 0..4); inline as a chord reads twenty.

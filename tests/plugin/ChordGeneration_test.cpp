@@ -25,14 +25,14 @@ protected:
     for (const auto& E : Queue()) Q.push_back({E.Kind, E.Note, E.Velocity, E.Time});
     return Q;
   }
-  void SetSlot(int Slot, const std::string& Notes) { Plugin->ChordSwitches->SetNotesText(Slot, Notes); }
+  void SetSlot(int Slot, const std::string& Notes) { SlotsOf(*Plugin).SetNotesText(Slot, Notes); }
 };
 
 TEST_F(ChordFixture, NoteOnQueuesTheSelectedChordAtTheHostsPosition) {
   Play(10000);
   Midi(0x90, 60, 100, 32);
   EXPECT_EQ(Queued(), (std::vector<TQueued>{{1, 60, 100, 10032}, {1, 64, 100, 10032}, {1, 67, 100, 10032}}));
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 60);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 60);
 }
 
 TEST_F(ChordFixture, StartDelayInSamples) {
@@ -107,7 +107,7 @@ TEST_F(ChordFixture, RandomAdditionsStayWithinTheirCaps) {
     EXPECT_EQ(Offs[0].Time, 0);
     EXPECT_GE(Offs[1].Time, 500 * Rate);
     EXPECT_LE(Offs[1].Time, 1000 * Rate);
-    Plugin->MidiEvents->Clear();
+    QueueOf(*Plugin).Clear();
     Host.Time.samplePos = 0;
   }
 }
@@ -117,14 +117,14 @@ TEST_F(ChordFixture, TransposedNotesOutsideTheRangeAreSkipped) {
   Play(0);
   Midi(0x90, 100, 90);
   EXPECT_EQ(Queued(), (std::vector<TQueued>{{1, 124, 90, 0}}));
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 100);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 100);
 }
 
 TEST_F(ChordFixture, NoChordSlotPassesTheKeyOnTransposed) {
   Play(0);
   Midi(0x90, 95, 1);  // switch key of slot 11
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(Plugin->ChordSwitches->SelectedIndex(), 11);
+  EXPECT_EQ(SlotsOf(*Plugin).SelectedIndex(), 11);
   SetParam("Note1 Velocity Scale", 100);  // no velocity change for a pass-through slot
   SetParam("Note1 Start", 500);           // nor any delay
   SetParam("Transpose", -2);
@@ -133,20 +133,20 @@ TEST_F(ChordFixture, NoChordSlotPassesTheKeyOnTransposed) {
   SetParam("Transpose", 36);
   Midi(0x90, 100, 70);  // 136 is outside: nothing, but the key is the chord's now
   EXPECT_EQ(Queued(), std::vector<TQueued>{});
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 100);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 100);
 }
 
 TEST_F(ChordFixture, SwitchKeySelectsASlotAndSoundsNothing) {
   Play(0);
   Midi(0x90, 60, 100);
   Midi(0x90, 86, 100);  // octave 7, pitch class 2
-  EXPECT_EQ(Plugin->ChordSwitches->SelectedIndex(), 2);
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 60);  // the sounding chord stays
+  EXPECT_EQ(SlotsOf(*Plugin).SelectedIndex(), 2);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 60);  // the sounding chord stays
   EXPECT_EQ(Queued().size(), 3u);
   EXPECT_TRUE(Plugin->EditorNeedsUpdate.load());  // the chord line is refreshed at the next idle
-  Plugin->ChordSwitches->SetOctaveSwitch(3);
+  SlotsOf(*Plugin).SetOctaveSwitch(3);
   Midi(0x90, 86, 100);  // now an ordinary key
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 86);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 86);
 }
 
 TEST_F(ChordFixture, OctaveLearningCatchesOneKeyAndEnds) {
@@ -154,18 +154,18 @@ TEST_F(ChordFixture, OctaveLearningCatchesOneKeyAndEnds) {
   Plugin->EditorNeedsUpdate.store(false);
   Play(0);
   Midi(0x90, 50, 100);
-  EXPECT_EQ(Plugin->LearnedOctave.load(), 4);
+  EXPECT_EQ(LearnedOctaveOf(*Plugin).load(), 4);
   EXPECT_TRUE(Plugin->EditorNeedsUpdate.load());
   EXPECT_EQ(Plugin->LearnMode(), lmNone);
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), -1);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), -1);
   Midi(0x90, 50, 100);  // learning is over: this one sounds
   EXPECT_EQ(Queued().size(), 3u);
 }
 
 TEST_F(ChordFixture, StoppedTransportStampsEventsOnTheSampleCounter) {
   Stop();
-  Plugin->SampleCounter = 5000;
+  SampleCounterOf(*Plugin) = 5000;
   Midi(0x90, 60, 100, 100);
   Midi(0xB1, 7, 99, 100);
   EXPECT_EQ(Queued().front().Time, 5000);
@@ -176,7 +176,7 @@ TEST_F(ChordFixture, StoppedTransportStampsEventsOnTheSampleCounter) {
 
 TEST_F(ChordFixture, MissingTimeInformationCountsAsAStoppedTransport) {
   Host.ProvidesTime = false;
-  Plugin->SampleCounter = 700;
+  SampleCounterOf(*Plugin) = 700;
   Midi(0x90, 60, 100, 50);
   EXPECT_EQ(Queued().front().Time, 700);
 }
@@ -186,15 +186,15 @@ TEST_F(ChordFixture, OnlyTheChordsKeyReleasesIt) {
   Play(0);
   Midi(0x90, 60, 100);
   Block(64);  // the chord sounds
-  ASSERT_EQ(Plugin->NoteList->Count(), 3);
+  ASSERT_EQ(SoundingOf(*Plugin).Count(), 3);
   Midi(0x80, 62, 0);
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 60);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 60);
   Host.Time.samplePos = 1000;
   Midi(0x90, 60, 0, 10);  // velocity 0 is a note-off
   EXPECT_EQ(Queued(), (std::vector<TQueued>{{0, 60, 100, 1010 + 4410}, {0, 64, 100, 1010}, {0, 67, 100, 1010}}));
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), -1);
-  EXPECT_EQ(Plugin->NoteList->Count(), 0);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), -1);
+  EXPECT_EQ(SoundingOf(*Plugin).Count(), 0);
 }
 
 TEST_F(ChordFixture, ANewKeyCutsTheSoundingChordWithoutEndDelays) {
@@ -207,7 +207,7 @@ TEST_F(ChordFixture, ANewKeyCutsTheSoundingChordWithoutEndDelays) {
   auto Q = Queued();
   ASSERT_EQ(Q.size(), 6u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Q[static_cast<size_t>(i)], (TQueued{0, std::vector<int>{60, 64, 67}[i], 100, 69}));
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 62);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 62);
   Midi(0x80, 60, 0);  // the old key's release does nothing now
   EXPECT_EQ(Queued().size(), 6u);
 }
@@ -217,7 +217,7 @@ TEST_F(ChordFixture, ReleaseCancelsNoteOnsStillWaiting) {
   Play(0);
   Midi(0x90, 60, 100);
   Block(64);
-  ASSERT_EQ(Plugin->NoteList->Count(), 2);
+  ASSERT_EQ(SoundingOf(*Plugin).Count(), 2);
   Midi(0x80, 60, 0, 10);
   auto Q = Queued();
   ASSERT_EQ(Q.size(), 2u);
@@ -247,7 +247,7 @@ TEST_F(ChordFixture, DuplicateOffsetsSoundOnceInTheNoteList) {
   Midi(0x90, 60, 100);
   EXPECT_EQ(Queued().size(), 3u);
   Block(64);
-  EXPECT_EQ(Plugin->NoteList->Count(), 2);
+  EXPECT_EQ(SoundingOf(*Plugin).Count(), 2);
 }
 
 TEST_F(ChordFixture, OtherChannelMessagesPassThroughAndSystemMessagesAreDropped) {

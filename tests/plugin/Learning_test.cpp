@@ -96,7 +96,7 @@ TEST_F(LearnFixture, ControllerValuesSpanTheWholeRange) {
     Midi(0xB0, C.Number, C.Value);
     EXPECT_EQ(Param(C.Name), C.Expected) << C.Name << " " << int(C.Value);
   }
-  EXPECT_EQ(Plugin->TransposeValue.load(), -36);
+  EXPECT_EQ(TransposeValueOf(*Plugin).load(), -36);
 }
 
 TEST_F(LearnFixture, SetByNumberProposesTheCurrentNumber) {
@@ -158,7 +158,7 @@ TEST_F(LearnFixture, ChordLineAndLearnedOctaveReachTheEditorAtIdle) {
   Midi(0x90, 40, 100);
   Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
   EXPECT_EQ(Editor.Learned, 3);
-  EXPECT_EQ(Plugin->LearnedOctave.load(), -1);
+  EXPECT_EQ(LearnedOctaveOf(*Plugin).load(), -1);
 }
 
 TEST_F(LearnFixture, WheelNoticeFocusesTheControlUnderTheMouse) {

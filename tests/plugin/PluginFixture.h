@@ -15,6 +15,7 @@
 #include "klFakeRegistry.h"
 #include "klFiles.h"
 #include "klPlugin.h"
+#include "shared/klPluginInternals.h"
 #include "klRecordingPresenter.h"
 
 struct TScriptedHost {
@@ -203,7 +204,7 @@ protected:
   // Queued events as (kind, note, velocity, time).
   std::vector<TMidiEvent> Queue() {
     std::vector<TMidiEvent> Q;
-    for (int i = 0; i < Plugin->MidiEvents->Count(); ++i) Q.push_back(Plugin->MidiEvents->Items(i));
+    for (int i = 0; i < QueueOf(*Plugin).Count(); ++i) Q.push_back(QueueOf(*Plugin).Items(i));
     return Q;
   }
 };

@@ -12,17 +12,17 @@ TEST_F(PluginFixture, FreshInstanceStartsFromDefaults) {
   EXPECT_EQ(P.ParameterValues().Items(30).Name, "Transpose");
   EXPECT_EQ(P.ParameterValues().Items(30).Group, 0);
   EXPECT_EQ(P.ParameterValues().Items("Note4 End Random").Group, 3);
-  EXPECT_EQ(P.TransposeValue.load(), 0);
-  EXPECT_EQ(P.ChordSwitches->SelectedIndex(), 0);
-  EXPECT_EQ(P.ChordSwitches->OctaveSwitch(), 7);
-  EXPECT_EQ(P.ChordSwitches->Items(11).Name, "No Chord");
+  EXPECT_EQ(TransposeValueOf(P).load(), 0);
+  EXPECT_EQ(SlotsOf(P).SelectedIndex(), 0);
+  EXPECT_EQ(SlotsOf(P).OctaveSwitch(), 7);
+  EXPECT_EQ(SlotsOf(P).Items(11).Name, "No Chord");
   EXPECT_EQ(P.PluginVersion(), "1.15");
   EXPECT_EQ(P.UserGuideFile(), "Harmolo User Guide.pdf");
   EXPECT_EQ(P.PresetName(), "");
-  EXPECT_EQ(P.LearnedOctave.load(), -1);
-  EXPECT_EQ(P.MidiEvents->Count(), 0);
-  EXPECT_EQ(P.NoteList->Count(), 0);
-  EXPECT_FALSE(P.TransportPlaying);
+  EXPECT_EQ(LearnedOctaveOf(P).load(), -1);
+  EXPECT_EQ(QueueOf(P).Count(), 0);
+  EXPECT_EQ(SoundingOf(P).Count(), 0);
+  EXPECT_FALSE(TransportPlayingOf(P));
   // Start-up creates no folder.
   EXPECT_FALSE(std::filesystem::exists(Documents.Path / "Kelvane"));
 }
@@ -33,7 +33,7 @@ TEST_F(PluginFixture, TransposeRoundsHalfAwayFromZero) {
   for (auto [Value, Rounded] : Cases) {
     SetParam("Transpose", Value);
     EXPECT_EQ(Param("Transpose"), Value);
-    EXPECT_EQ(Plugin->TransposeValue.load(), Rounded) << Value;
+    EXPECT_EQ(TransposeValueOf(*Plugin).load(), Rounded) << Value;
   }
 }
 
@@ -100,8 +100,8 @@ TEST_F(PluginFixture, LearnedOctaveIsDroppedWithoutAChordSetupPage) {
   Create();
   Plugin->EditorNeedsUpdate.store(false);
   Plugin->VSTModuleEditIdle();
-  EXPECT_EQ(Plugin->LearnedOctave.load(), -1);
-  Plugin->LearnedOctave.store(5);
+  EXPECT_EQ(LearnedOctaveOf(*Plugin).load(), -1);
+  LearnedOctaveOf(*Plugin).store(5);
   Plugin->VSTModuleEditIdle();
-  EXPECT_EQ(Plugin->LearnedOctave.load(), -1);
+  EXPECT_EQ(LearnedOctaveOf(*Plugin).load(), -1);
 }

@@ -23,19 +23,19 @@ protected:
   void Shape(TVSTPlugin& P) {
     P.SetParameterAutomated(P.ParameterValues().FindByName("Note3 Velocity Scale"), -40);
     P.SetParameterAutomated(P.ParameterValues().FindByName("Transpose"), 5);
-    P.ChordSwitches->SetName(2, "Wide");
-    P.ChordSwitches->SetNotesText(2, "-12,0,7,19");
-    P.ChordSwitches->SetOctaveSwitch(9);
-    P.ChordSwitches->SetSelectedIndex(2);
+    SlotsOf(P).SetName(2, "Wide");
+    SlotsOf(P).SetNotesText(2, "-12,0,7,19");
+    SlotsOf(P).SetOctaveSwitch(9);
+    SlotsOf(P).SetSelectedIndex(2);
     P.MidiCCList().SetCC("Note1 Start", 21);
   }
   void ExpectShaped(TVSTPlugin& P) {
     EXPECT_EQ(P.ParameterValues().Items("Note3 Velocity Scale").Value(), -40);
-    EXPECT_EQ(P.TransposeValue.load(), 5);
-    EXPECT_EQ(P.ChordSwitches->Items(2).Name, "Wide");
-    EXPECT_EQ(P.ChordSwitches->Items(2).GetNotesText(), "-12,0,7,19");
-    EXPECT_EQ(P.ChordSwitches->OctaveSwitch(), 9);
-    EXPECT_EQ(P.ChordSwitches->SelectedIndex(), 2);
+    EXPECT_EQ(TransposeValueOf(P).load(), 5);
+    EXPECT_EQ(SlotsOf(P).Items(2).Name, "Wide");
+    EXPECT_EQ(SlotsOf(P).Items(2).GetNotesText(), "-12,0,7,19");
+    EXPECT_EQ(SlotsOf(P).OctaveSwitch(), 9);
+    EXPECT_EQ(SlotsOf(P).SelectedIndex(), 2);
     ASSERT_EQ(P.MidiCCList().Count(), 1);
     EXPECT_EQ(P.MidiCCList().Items()[0].CCNumber, 21);
   }
@@ -147,7 +147,7 @@ TEST_F(PresetFixture, BrokenInitPresetStartsFromDefaultsWithOneMessage) {
     ASSERT_EQ(Presenter.Boxes.size(), 1u);
     EXPECT_EQ(Presenter.Boxes[0].Caption, "Load Preset");
     EXPECT_EQ(Plugin->ParameterValues().Items(0).Value(), 0);
-    EXPECT_EQ(Plugin->ChordSwitches->Items(0).GetNotesText(), "0,4,7");
+    EXPECT_EQ(SlotsOf(*Plugin).Items(0).GetNotesText(), "0,4,7");
     EXPECT_EQ(Plugin->PresetName(), "");
   }
 }

@@ -8,7 +8,7 @@ protected:
     Create();
     Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
   }
-  void Queue(uint8_t Kind, int32_t Note, double Time) { Plugin->MidiEvents->AddEvent(Kind, 0, Note, 90, Time); }
+  void Queue(uint8_t Kind, int32_t Note, double Time) { QueueOf(*Plugin).AddEvent(Kind, 0, Note, 90, Time); }
   // (status, note, offset) of what reached the host
   std::vector<std::tuple<int, int, int>> Sent() {
     std::vector<std::tuple<int, int, int>> R;
@@ -31,10 +31,10 @@ TEST_F(SchedulerFixture, DueEventsGoOutAtRoundedOffsetsAndTheRestWait) {
   Queue(0, 65, 997.5);    // late: half a sample rounds away from zero
   Block(512);
   EXPECT_EQ(Sent(), (TSent{{0x90, 60, 200}, {0x90, 62, 512}, {0x90, 63, 512}, {0x80, 64, 0}, {0x80, 65, -3}}));
-  ASSERT_EQ(Plugin->MidiEvents->Count(), 1);
-  EXPECT_EQ(Plugin->MidiEvents->Items(0).Note, 61);
-  ASSERT_EQ(Plugin->NoteList->Count(), 3);
-  EXPECT_EQ(Plugin->NoteList->Items(0).Note, 60);
+  ASSERT_EQ(QueueOf(*Plugin).Count(), 1);
+  EXPECT_EQ(QueueOf(*Plugin).Items(0).Note, 61);
+  ASSERT_EQ(SoundingOf(*Plugin).Count(), 3);
+  EXPECT_EQ(SoundingOf(*Plugin).Items(0).Note, 60);
   EXPECT_EQ(Host.ProcessEventsCalls, 1);
 }
 
@@ -84,19 +84,19 @@ TEST_F(SchedulerFixture, OutputIsSilenceAndNothingIsSentWhenNothingIsDue) {
 TEST_F(SchedulerFixture, StoppedTransportCountsItsOwnSamples) {
   Stop();
   Block(256);
-  EXPECT_EQ(Plugin->SampleCounter, 256u);
+  EXPECT_EQ(SampleCounterOf(*Plugin), 256u);
   Midi(0x90, 60, 100, 99);  // stamped on the counter: 256
-  EXPECT_EQ(Plugin->MidiEvents->Items(0).Time, 256);
+  EXPECT_EQ(QueueOf(*Plugin).Items(0).Time, 256);
   Block(256);
-  EXPECT_EQ(Plugin->SampleCounter, 512u);
+  EXPECT_EQ(SampleCounterOf(*Plugin), 512u);
   EXPECT_EQ(Sent(), (TSent{{0x90, 60, 0}, {0x90, 64, 0}, {0x90, 67, 0}}));
 }
 
 TEST_F(SchedulerFixture, SampleCounterWraps) {
   Stop();
-  Plugin->SampleCounter = 0xFFFFFF00u;
+  SampleCounterOf(*Plugin) = 0xFFFFFF00u;
   Block(512);
-  EXPECT_EQ(Plugin->SampleCounter, 0x100u);
+  EXPECT_EQ(SampleCounterOf(*Plugin), 0x100u);
 }
 
 TEST_F(SchedulerFixture, StopSendsPendingNoteOffsAtOnceAndDropsTheRest) {
@@ -113,10 +113,10 @@ TEST_F(SchedulerFixture, StopSendsPendingNoteOffsAtOnceAndDropsTheRest) {
   Stop();
   Block(512);
   EXPECT_EQ(Sent(), (TSent{{0x80, 60, 0}}));
-  EXPECT_EQ(Plugin->MidiEvents->Count(), 0);
-  EXPECT_EQ(Plugin->NoteList->Count(), 0);
-  EXPECT_EQ(Plugin->SampleCounter, 0u);
-  EXPECT_FALSE(Plugin->TransportPlaying);
+  EXPECT_EQ(QueueOf(*Plugin).Count(), 0);
+  EXPECT_EQ(SoundingOf(*Plugin).Count(), 0);
+  EXPECT_EQ(SampleCounterOf(*Plugin), 0u);
+  EXPECT_FALSE(TransportPlayingOf(*Plugin));
 }
 
 TEST_F(SchedulerFixture, StopWithKeysHeldForgetsTheSoundingNotes) {
@@ -125,13 +125,13 @@ TEST_F(SchedulerFixture, StopWithKeysHeldForgetsTheSoundingNotes) {
   Block(64);
   Stop();
   Block(64);
-  EXPECT_EQ(Plugin->NoteList->Count(), 0);
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), 60);
+  EXPECT_EQ(SoundingOf(*Plugin).Count(), 0);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 60);
   Host.Sent.clear();
   Midi(0x80, 60, 0);  // releases an empty chord
   Block(64);
   EXPECT_TRUE(Host.Sent.empty());
-  EXPECT_EQ(Plugin->ChordSwitches->LastNote(), -1);
+  EXPECT_EQ(SlotsOf(*Plugin).LastNote(), -1);
 }
 
 TEST_F(SchedulerFixture, StartingTheTransportReleasesWaitingEventsAgainstTheHostsPosition) {
@@ -160,7 +160,7 @@ TEST_F(SchedulerFixture, ALoopInTheHostsTimeLineKeepsEventsWaiting) {
   Queue(1, 60, 20000);
   Play(5000);  // jumped back
   Block(512);
-  EXPECT_EQ(Plugin->MidiEvents->Count(), 1);
+  EXPECT_EQ(QueueOf(*Plugin).Count(), 1);
   Play(19800);
   Block(512);
   EXPECT_EQ(Sent(), (TSent{{0x90, 60, 200}}));
@@ -207,8 +207,8 @@ TEST_F(SchedulerFixture, ChordNotesBeyondAFullOutputWaitForTheNextBlock) {
   ASSERT_EQ(Host.Sent.size(), 1024u);
   EXPECT_EQ(Host.Sent.back().Status, 0x90);
   EXPECT_EQ(Host.Sent.back().Data1, 60);
-  EXPECT_EQ(Plugin->NoteList->Count(), 1);
-  ASSERT_EQ(Plugin->MidiEvents->Count(), 2);
+  EXPECT_EQ(SoundingOf(*Plugin).Count(), 1);
+  ASSERT_EQ(QueueOf(*Plugin).Count(), 2);
   Host.Sent.clear();
   Play(64);
   Block(64);
@@ -216,7 +216,7 @@ TEST_F(SchedulerFixture, ChordNotesBeyondAFullOutputWaitForTheNextBlock) {
   EXPECT_EQ(Host.Sent[0].Data1, 64);
   EXPECT_EQ(Host.Sent[0].Delta, 5 - 64);
   EXPECT_EQ(Host.Sent[1].Data1, 67);
-  EXPECT_EQ(Plugin->NoteList->Count(), 3);
+  EXPECT_EQ(SoundingOf(*Plugin).Count(), 3);
   Host.Sent.clear();
   Midi(0x80, 60, 0, 0);
   Block(64);

@@ -138,11 +138,11 @@ TEST_F(StateFixture, EverythingSurvivesTheHostsRoundTrip) {
   EXPECT_EQ(Param("Note1 Start Random"), 11);
   EXPECT_EQ(Param("Note5 Velocity Random"), 55);
   EXPECT_EQ(Param("Transpose"), -12.5f);
-  EXPECT_EQ(Plugin->TransposeValue.load(), -13);
-  EXPECT_EQ(Plugin->ChordSwitches->OctaveSwitch(), 3);
-  EXPECT_EQ(Plugin->ChordSwitches->SelectedIndex(), 4);
-  EXPECT_EQ(Plugin->ChordSwitches->Items(7).Name, "Slot 7");
-  EXPECT_EQ(Plugin->ChordSwitches->Items(7).GetNotesText(), "0,7,-7");
+  EXPECT_EQ(TransposeValueOf(*Plugin).load(), -13);
+  EXPECT_EQ(SlotsOf(*Plugin).OctaveSwitch(), 3);
+  EXPECT_EQ(SlotsOf(*Plugin).SelectedIndex(), 4);
+  EXPECT_EQ(SlotsOf(*Plugin).Items(7).Name, "Slot 7");
+  EXPECT_EQ(SlotsOf(*Plugin).Items(7).GetNotesText(), "0,7,-7");
   EXPECT_EQ(Plugin->PresetName(), "Pad");
   auto Items = Plugin->MidiCCList().Items();
   ASSERT_EQ(Items.size(), 2u);
@@ -158,8 +158,8 @@ TEST_F(StateFixture, OlderLayoutLoadsFully) {
   EXPECT_TRUE(Presenter.Boxes.empty()) << LastBoxText();
   EXPECT_EQ(Param("Note1 Start"), 42);
   EXPECT_EQ(Param("Note5 End"), 52);
-  EXPECT_EQ(Plugin->ChordSwitches->SelectedIndex(), 9);
-  EXPECT_EQ(Plugin->ChordSwitches->Items(11).GetNotesText(), "0,11,-11");
+  EXPECT_EQ(SlotsOf(*Plugin).SelectedIndex(), 9);
+  EXPECT_EQ(SlotsOf(*Plugin).Items(11).GetNotesText(), "0,11,-11");
 }
 
 TEST_F(StateFixture, VersionsCompareOrdinally) {
@@ -222,7 +222,7 @@ TEST_F(StateFixture, ReaderErrorsAreReportedWithTheirTexts) {
 
 TEST_F(StateFixture, FailedLoadKeepsSlotsReadBeforeTheError) {
   SetChunk(Container(Body({.Slots = 13, .Bindings = {{"Transpose", 1}}})));
-  EXPECT_EQ(Plugin->ChordSwitches->Items(11).Name, "Slot 11");
+  EXPECT_EQ(SlotsOf(*Plugin).Items(11).Name, "Slot 11");
   EXPECT_EQ(Param("Note1 Start Random"), 0);
 }
 
@@ -270,9 +270,9 @@ TEST_F(StateFixture, BankRestoreLoadsTheContainerTwice) {
 
 TEST_F(StateFixture, SelectedSlotOutsideTheRangeIsKeptInside) {
   SetChunk(Container(Body({.Selected = 40})));
-  EXPECT_EQ(Plugin->ChordSwitches->SelectedIndex(), 11);
+  EXPECT_EQ(SlotsOf(*Plugin).SelectedIndex(), 11);
   SetChunk(Container(Body({.Selected = -3})));
-  EXPECT_EQ(Plugin->ChordSwitches->SelectedIndex(), 0);
+  EXPECT_EQ(SlotsOf(*Plugin).SelectedIndex(), 0);
 }
 
 TEST_F(StateFixture, UnknownBindingNamesAreKeptButNeverMapped) {

@@ -18,6 +18,7 @@
 #include "klGuardedPlugin.h"
 #include "klPerformance.h"
 #include "klPlugin.h"
+#include "shared/klPluginInternals.h"
 #include "klRegistry.h"
 #include "klSlotState.h"
 #include "klVSTEntry.h"
@@ -95,7 +96,7 @@ private:
     }
   }
 
-  void RewriteSlot() { FPlugin.ChordSwitches->SetNotesText(Uniform(0, 11), AnyOffsets()); }
+  void RewriteSlot() { SlotsOf(FPlugin).SetNotesText(Uniform(0, 11), AnyOffsets()); }
   void SetParameter() {
     const int Index = Uniform(0, 30);
     const TVSTParameterProperty& P = FPlugin.ParameterProperties[static_cast<size_t>(Index)];
@@ -110,7 +111,7 @@ private:
     if (FPlugin.LearnMode() == lmCCLearn) FPlugin.LearnControlPressed(AnyParameterName());
   }
   void LearnOctave() { FPlugin.SetLearnMode(lmOctaveLearn); }
-  void Reclaim() { FPlugin.ChordSwitches->Reclaim(); }
+  void Reclaim() { SlotsOf(FPlugin).Reclaim(); }
   void SaveProject() {
     if (!FSavesProjects) return;
     void* Data = nullptr;
@@ -215,7 +216,7 @@ TEST(RealtimeThreadsTest, EditorSideChangesWhilePlayingAllocateNothingOnTheAudio
   Host.SetSampleRate(48000);
   Host.SetBlockSize(1024);
   Host.Resume();
-  static_cast<TVSTPlugin*>(TVSTModule::FromEffect(Host.Effect()))->ChordSwitches->SetNotesText(0, 
+  SlotsOf(*static_cast<TVSTPlugin*>(TVSTModule::FromEffect(Host.Effect()))).SetNotesText(0, 
       "0,4,7,11,14,17,21");
 
   TPerformance Performance(Host, kSeed);
