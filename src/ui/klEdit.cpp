@@ -192,12 +192,18 @@ void TEdit::Paint(TCanvas& C) {
     int L = X0 + Offset(SelStart()), Rt = X0 + Offset(SelStart() + SelLength());
     C.FillRect({L, T.Y, Rt - L, T.H}, SkinColor(R::Selection));
   }
-  DrawTextIn(C, Font, All, {X0, T.Y, 1 << 20, T.H}, SkinColor(On ? R::EditText : R::DisabledText));
-  if (Focused() && SelLength() > 0) {
-    int L = X0 + Offset(SelStart()), Rt = X0 + Offset(SelStart() + SelLength());
+  // Selected text in its own colour: the line is drawn once per part, each part clipped.
+  bool Sel = Focused() && SelLength() > 0;
+  int L = Sel ? X0 + Offset(SelStart()) : T.Right(), Rt = Sel ? X0 + Offset(SelStart() + SelLength()) : T.Right();
+  const std::pair<TRect, TColor> Parts[] = {
+      {{T.X, T.Y, L - T.X, T.H}, SkinColor(On ? R::EditText : R::DisabledText)},
+      {{L, T.Y, Rt - L, T.H}, SkinColor(R::SelectionText)},
+      {{Rt, T.Y, T.Right() - Rt, T.H}, SkinColor(On ? R::EditText : R::DisabledText)}};
+  for (auto& [Clip, Col] : Parts) {
+    if (Clip.Empty()) continue;
     C.Save();
-    C.ClipRect({L, T.Y, Rt - L, T.H});
-    DrawTextIn(C, Font, All, {X0, T.Y, 1 << 20, T.H}, SkinColor(R::SelectionText));
+    C.ClipRect(Clip);
+    DrawTextIn(C, Font, All, {X0, T.Y, 1 << 20, T.H}, Col);
     C.Restore();
   }
   if (Focused() && !ReadOnly) {

@@ -2,15 +2,18 @@
 
 #include "klDesktop.h"
 #include "klFont.h"
+#include "klSkin.h"
 
 TWindow::TWindow(TWindowKind Kind) : FKind(Kind) { TDesktop::Get().AddWindow(this); }
 
 TWindow::~TWindow() {
   // A modal child outlives its owner only as an orphan: nobody is left to hear its answer.
   if (FModalChild) {
-    FModalChild->FModalDone = nullptr;
-    FModalChild->FOwner = nullptr;
-    FModalChild->CloseNative();
+    TWindow* Child = FModalChild;
+    Child->FModalDone = nullptr;
+    Child->FOwner = nullptr;
+    Child->CloseNative();
+    TDesktop::Get().Discard(Child);
   }
   if (FOwner && FOwner->FModalChild == this) FOwner->FModalChild = nullptr;
   for (TWindow* W : TDesktop::Get().Windows())
@@ -66,6 +69,8 @@ TRect TWindow::ScreenBounds() const {
 }
 
 void TWindow::MoveTo(TPoint Screen) { SetBounds({Screen.X, Screen.Y, Width(), Height()}); }
+
+void TWindow::Paint(TCanvas& C) { C.FillRect(ClientRect(), SkinColor(TSkinRole::Window)); }
 
 void TWindow::InvalidateWindowRect(const TRect& R0) {
   TRect R = R0.Intersect(ClientRect());

@@ -26,6 +26,8 @@ public:
   void MoveTo(TPoint Screen);
 
   TImage& Buffer() { return FBuffer; }
+  // The background: the skin's window colour.
+  void Paint(TCanvas& C) override;
   void InvalidateWindowRect(const TRect& R);
   bool HasDamage() const { return !FDirty.empty(); }
   // Paints the damaged parts into the buffer and hands them to the native window.

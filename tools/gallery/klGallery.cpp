@@ -18,6 +18,15 @@ public:
 private:
   std::string FTitle;
 };
+
+class THeading : public TWidget {
+public:
+  void Paint(TCanvas& C) override {
+    TRect B = ClientRect();
+    C.FillRoundRect(B, 2, WithAlpha(SkinColor(TSkinRole::scPanel), 235));
+    C.FillRect({0, B.H - 1, B.W, 1}, SkinColor(TSkinRole::scHintGradientBase));
+  }
+};
 }  // namespace
 
 TImage GalleryTile() {
@@ -34,8 +43,11 @@ TGalleryWindow::TGalleryWindow() {
   TWidget::SetBounds({0, 0, kWidth, kHeight});
   TFont Ui{"Segoe UI", 12, false}, UiBold{"Segoe UI", 12, true};
 
+  // The heading bar, as the editor has it: the tile shows through a translucent panel.
+  auto* Heading = Add<THeading>();
+  Heading->SetBounds({0, 0, kWidth, 41});
   btnMenu = Add<TButton>("&Menu");
-  btnMenu->SetBounds({10, 10, 70, 26});
+  btnMenu->SetBounds({8, 8, 70, 26});
   btnMenu->Font = UiBold;
   btnMenu->OnClick = [this](TWidget*) {
     ddmMenu.PopupUnder(btnMenu, [this](TMenuItem* I) { LastEvent = I ? "menu: " + I->Caption : "menu: none"; });
@@ -43,15 +55,15 @@ TGalleryWindow::TGalleryWindow() {
   auto* Title = Add<TLabel>("Harmolo");
   Title->Font = {"Tahoma", 21, true};
   Title->ShowAccelChar = false;
-  Title->SetBounds({92, 8, 140, 30});
+  Title->SetBounds({90, 6, 140, 30});
   auto* Skin = Add<TLabel>("Skin: " + CurrentSkin().Caption() + " (" + CurrentSkin().Name() + ")");
   Skin->Font = UiBold;
   Skin->ColorRole = TSkinRole::DisabledText;
   Skin->Alignment = TTextAlign::Right;
-  Skin->SetBounds({kWidth - 330, 10, 318, 26});
+  Skin->SetBounds({kWidth - 330, 8, 318, 26});
 
   auto* Buttons = Add<TGroup>("Buttons");
-  Buttons->SetBounds({10, 48, 308, 112});
+  Buttons->SetBounds({10, 50, 308, 112});
   btnOK = Buttons->Add<TButton>("OK");
   btnOK->Default = true;
   btnOK->SetBounds({12, 32, 88, 26});
@@ -97,10 +109,10 @@ TGalleryWindow::TGalleryWindow() {
   Small->SetBounds({12, 98, 280, 20});
 
   auto* Lists = Add<TGroup>("List box");
-  Lists->SetBounds({328, 48, 318, 254});
+  Lists->SetBounds({328, 50, 318, 252});
   lstChords = Lists->Add<TListBox>();
   lstChords->Font = Ui;
-  lstChords->SetBounds({12, 32, 294, 210});
+  lstChords->SetBounds({12, 34, 294, 202});
   lstChords->Items = {"Major", "Minor", "Diminished", "Augmented", "Major 7th", "Minor 7th", "Dominant 7th",
                       "Suspended 2nd", "Suspended 4th", "Major 9th", "Minor 9th", "Add 9", "Power Chord"};
   lstChords->ItemsChanged();

@@ -21,9 +21,9 @@ TImage RenderGallery(const std::string& Skin, TGalleryState State) {
       TRect B = W.btnMenu->WindowRect();
       P.Click({B.X + 10, B.Y + 10});
       // Down to "Skin" and into its submenu, as the keyboard would.
-      for (TWindow* M : W.ddmMenu.OpenWindows()) (void)M;
+      // Seven items and three separators above "Skin".
       TRect M = W.ddmMenu.OpenWindows().front()->ScreenBounds();
-      int SkinRowY = M.Y + 4 + 24 * 10 + 9 * 3 + 12;
+      int SkinRowY = M.Y + 4 + 24 * 7 + 9 * 3 + 12;
       P.MouseMove({M.X + 40, SkinRowY});
       auto Levels = W.ddmMenu.OpenWindows();
       if (Levels.size() > 1) {
