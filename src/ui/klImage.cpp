@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "klCommon.h"
+#include "klResources.h"
 #include "klStb.h"
 
 TColor MixColor(TColor A, TColor B, int T) {
@@ -70,6 +71,12 @@ TImage TImage::DecodePng(const uint8_t* Data, size_t Size) {
   }
   stbi_image_free(Pixels);
   return Out;
+}
+
+TImage TImage::FromResource(const char* Name) {
+  const klResource* R = klFindResource(Name);
+  if (!R) throw EklError(std::string("The resource ") + Name + " is missing.");
+  return DecodePng(R->Data, R->Size);
 }
 
 TImage TImage::LoadPng(const std::string& Path) {

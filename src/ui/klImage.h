@@ -32,6 +32,8 @@ public:
   // PNG through stb_image; throws EklError on undecodable data.
   static TImage DecodePng(const uint8_t* Data, size_t Size);
   static TImage LoadPng(const std::string& Path);
+  // A PNG compiled into the library ("artwork/menu16.png"); throws EklError when missing.
+  static TImage FromResource(const char* Name);
   // PNG through stb_image_write; throws EklError when the file cannot be written.
   void SavePng(const std::string& Path) const;
   std::vector<uint8_t> EncodePng() const;

@@ -164,3 +164,30 @@ TEST(Text, WrapsAtBlanksAndLineBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Artwork, EmbeddedPicturesHaveTheirSizesAndColours) {
+  TImage Tile = TImage::FromResource("artwork/EditorBackground.png");
+  ASSERT_EQ(Tile.Width(), 16);
+  ASSERT_EQ(Tile.Height(), 16);
+  int Lo = 255, Hi = 0;
+  for (int Y = 0; Y < 16; ++Y)
+    for (int X = 0; X < 16; ++X) {
+      Lo = std::min(Lo, ColorR(Tile.Pixel(X, Y)));
+      Hi = std::max(Hi, ColorR(Tile.Pixel(X, Y)));
+      EXPECT_EQ(ColorA(Tile.Pixel(X, Y)), 255);
+    }
+  EXPECT_LE(Lo, 4);
+  EXPECT_GE(Hi, 40);
+  EXPECT_LE(Hi, 56);
+  EXPECT_EQ(Tile.Pixel(15, 0), RGBA(32, 32, 32));
+  TImage Menu = TImage::FromResource("artwork/menu16.png");
+  for (int Y = 0; Y < 16; ++Y)
+    for (int X = 0; X < 16; ++X) {
+      bool Bar = X >= 2 && X <= 13 && (Y == 3 || Y == 4 || Y == 7 || Y == 8 || Y == 11 || Y == 12);
+      EXPECT_EQ(Menu.Pixel(X, Y), Bar ? RGBA(0, 0, 0) : RGBA(255, 0, 255)) << X << "," << Y;
+    }
+}
+
+}  // namespace

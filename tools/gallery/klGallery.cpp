@@ -29,16 +29,6 @@ public:
 };
 }  // namespace
 
-TImage GalleryTile() {
-  TImage T(16, 16, RGBA(32, 32, 32));
-  TCanvas C(T);
-  for (auto [X, Y] : {std::pair{4.0, 4.0}, {12.0, 12.0}}) {
-    C.FillEllipse(X, Y + 0.6, 2.4, 2.4, RGBA(52, 52, 52));
-    C.FillEllipse(X, Y, 2.2, 2.2, RGBA(6, 6, 6));
-  }
-  return T;
-}
-
 TGalleryWindow::TGalleryWindow() {
   TWidget::SetBounds({0, 0, kWidth, kHeight});
   TFont Ui{"Segoe UI", 12, false}, UiBold{"Segoe UI", 12, true};
@@ -158,7 +148,7 @@ TGalleryWindow::TGalleryWindow() {
 }
 
 void TGalleryWindow::Paint(TCanvas& C) {
-  static const TImage Tile = GalleryTile();
+  static const TImage Tile = TImage::FromResource("artwork/EditorBackground.png");
   C.TileImage(Tile, ClientRect());
 }
 

@@ -27,6 +27,3 @@ public:
   void ShowBox();
   std::string LastEvent;
 };
-
-// A flat 16 x 16 tile with staggered perforations, like the editor's background.
-TImage GalleryTile();
