@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make googletest libgtest-dev libbenchmark-dev g++-multilib
-          mingw-w64 wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev)
+          mingw-w64 wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev
+          libx11-dev libxtst-dev xvfb xauth fonts-open-sans fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
