@@ -51,7 +51,8 @@ class TWindowClass {
 public:
   ~TWindowClass() { Unregister(); }
   const wchar_t* Acquire() {
-    if (FCount++ == 0) {
+    // A class whose unregistering failed (a window of it was still being destroyed) is reused.
+    if (FCount++ == 0 && !FAtom) {
       wchar_t Buf[64];
       std::swprintf(Buf, 64, L"HarmoloUi%p", static_cast<void*>(ModuleHandle()));
       FName = Buf;
@@ -63,19 +64,27 @@ public:
       C.hCursor = LoadCursor(nullptr, IDC_ARROW);
       C.lpszClassName = FName.c_str();
       FAtom = RegisterClassExW(&C);
-      if (!FAtom) throw EklError("The window class cannot be registered.");
+      if (!FAtom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) FAtom = 1;
+      if (!FAtom) {
+        --FCount;
+        throw EklError("The window class cannot be registered.");
+      }
     }
     return FName.c_str();
   }
   void Release() {
     if (FCount > 0 && --FCount == 0) Unregister();
   }
+  // After the last window's final message: the class can go now.
+  void Retry() {
+    if (FCount == 0) Unregister();
+  }
   bool Registered() const { return FAtom != 0; }
 
 private:
+  // Fails while a window of the class still exists; then the next Release or the unload retries.
   void Unregister() {
-    if (FAtom) UnregisterClassW(FName.c_str(), ModuleHandle());
-    FAtom = 0;
+    if (FAtom && UnregisterClassW(FName.c_str(), ModuleHandle())) FAtom = 0;
   }
   int FCount = 0;
   ATOM FAtom = 0;
@@ -294,7 +303,11 @@ void UpdatePopupCapture() {
 
 LRESULT CALLBACK WndProc(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
   auto* W = reinterpret_cast<TW32Window*>(GetWindowLongPtrW(H, GWLP_USERDATA));
-  if (!W) return DefWindowProcW(H, Msg, WP, LP);
+  if (!W) {
+    LRESULT R = DefWindowProcW(H, Msg, WP, LP);
+    if (Msg == WM_NCDESTROY) GClass.Retry();
+    return R;
+  }
   TWindow& TW = W->FWindow;
   TPoint Local{GET_X_LPARAM(LP), GET_Y_LPARAM(LP)};
   auto Done = [] {
