@@ -1,6 +1,7 @@
 // The gallery in a real X11 window, driven with XTest input, against the headless rendering.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include "klDesktop.h"
@@ -14,6 +15,16 @@
 #include <X11/keysym.h>
 
 namespace {
+
+// Open file descriptors of this process: a display connection is one.
+int OpenFiles() {
+  int N = 0;
+  if (DIR* D = opendir("/proc/self/fd")) {
+    while (readdir(D)) ++N;
+    closedir(D);
+  }
+  return N;
+}
 
 // The test's own connection plays the host and the user.
 class X11Test : public ::testing::Test {
@@ -144,8 +155,9 @@ TEST_F(X11Test, GalleryWithMenuOpenLooksAsRenderedHeadless) {
   XSync(D, False);
 }
 
-TEST_F(X11Test, SurvivesTheHostDestroyingTheParentFirst) {
+TEST_F(X11Test, SurvivesTheHostDestroyingTheParentFirstAndLeavesNoConnection) {
   ActivateSkin("Light");
+  int FilesBefore = OpenFiles();
   for (int I = 0; I < 20; ++I) {
     Window Host = MakeHost(300, 200);
     auto G = std::make_unique<TGalleryWindow>();
@@ -162,6 +174,8 @@ TEST_F(X11Test, SurvivesTheHostDestroyingTheParentFirst) {
   }
   XSync(D, False);
   EXPECT_EQ(TDesktop::Get().OpenWindowCount(), 0u);
+  // The toolkit's own display connection closed with its last window.
+  EXPECT_EQ(OpenFiles(), FilesBefore);
 }
 
 }  // namespace
