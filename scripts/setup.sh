@@ -8,6 +8,7 @@ set -euo pipefail
 # wine32 must stay away: its loader cannot run here and the `wine` command would pick it first.
 packages=(g++ cmake make googletest libgtest-dev libbenchmark-dev g++-multilib
           mingw-w64 wine wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev
+          libx11-dev libxtst-dev xvfb xauth fonts-open-sans fonts-dejavu-core
           ardour)  # ardour: the real-host session test (ardour7-lua, ardour-vst-scanner)
 missing=()
 for p in "${packages[@]}"; do
@@ -23,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 fail() { echo "setup: $*" >&2; exit 1; }
-for tool in g++ cmake make qemu-i386 wine x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix ardour7-lua; do
+for tool in g++ cmake make qemu-i386 wine x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix ardour7-lua xvfb-run Xvfb; do
   command -v "$tool" >/dev/null || fail "'$tool' is missing after installing ${packages[*]}"
 done
 if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q "install ok installed"; then

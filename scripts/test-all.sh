@@ -41,6 +41,16 @@ BUILD_TYPE=Release configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86
 build win64
 check "win64 tests" run_ctest win64
 
+step "gallery pictures (harmolo-gallery --headless), the same on Linux and Windows"
+gallery_same() {
+  local out="$root/build/gallery"
+  rm -rf "$out"; mkdir -p "$out/native" "$out/win64"
+  "$root/build/native/bin/harmolo-gallery" --headless --out "$out/native" >/dev/null
+  wine "$root/build/win64/bin/harmolo-gallery.exe" --headless --out "Z:$out/win64" >/dev/null
+  [ "$(ls "$out/native" | wc -l)" -eq 15 ] && diff -r "$out/native" "$out/win64"
+}
+check "gallery pictures" gallery_same
+
 step "Windows i386 Release (built and inspected; cannot run here)"
 BUILD_TYPE=Release configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DHARMOLO_TESTS=OFF
 build win32 Harmolo

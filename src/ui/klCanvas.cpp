@@ -1,0 +1,208 @@
+#include "klCanvas.h"
+
+#include <cmath>
+
+namespace {
+
+inline int Div255(int X) { return (X + 128 + ((X + 128) >> 8)) >> 8; }
+inline double Clamp01(double V) { return V < 0 ? 0 : (V > 1 ? 1 : V); }
+inline int ToCoverage(double V) { return int(Clamp01(V) * 255.0 + 0.5); }
+
+// Signed distance from P to a rounded rectangle given by centre, half size and radius.
+double RoundRectDistance(double PX, double PY, double CX, double CY, double HW, double HH, double R) {
+  double QX = std::fabs(PX - CX) - (HW - R), QY = std::fabs(PY - CY) - (HH - R);
+  double OX = std::max(QX, 0.0), OY = std::max(QY, 0.0);
+  double Outside = (OX > 0 && OY > 0) ? std::sqrt(OX * OX + OY * OY) : OX + OY;
+  return Outside + std::min(std::max(QX, QY), 0.0) - R;
+}
+
+double SegmentDistance(double PX, double PY, double X0, double Y0, double X1, double Y1) {
+  double DX = X1 - X0, DY = Y1 - Y0, L2 = DX * DX + DY * DY;
+  double T = L2 > 0 ? Clamp01(((PX - X0) * DX + (PY - Y0) * DY) / L2) : 0;
+  double EX = PX - (X0 + T * DX), EY = PY - (Y0 + T * DY);
+  return std::sqrt(EX * EX + EY * EY);
+}
+
+}  // namespace
+
+TCanvas::TCanvas(TImage& Target) : FTarget(Target), FClip{0, 0, Target.Width(), Target.Height()} {}
+
+void TCanvas::Save() { FStack.push_back({FOrigin, FClip}); }
+void TCanvas::Restore() {
+  if (FStack.empty()) return;
+  FOrigin = FStack.back().Origin;
+  FClip = FStack.back().Clip;
+  FStack.pop_back();
+}
+void TCanvas::Translate(int DX, int DY) { FOrigin = {FOrigin.X + DX, FOrigin.Y + DY}; }
+void TCanvas::ClipRect(const TRect& R) { FClip = FClip.Intersect(R.Offset(FOrigin.X, FOrigin.Y)); }
+TRect TCanvas::ClipBounds() const { return FClip.Offset(-FOrigin.X, -FOrigin.Y); }
+
+void TCanvas::Blend(TColor& D, TColor S, int Coverage) {
+  int A = Div255(ColorA(S) * Coverage);
+  if (A <= 0) return;
+  if (A >= 255) { D = S | 0xFF000000u; return; }
+  int DA = ColorA(D), IA = 255 - A;
+  int OA = A + Div255(DA * IA);
+  if (OA <= 0) return;
+  // Straight alpha over straight alpha; for an opaque target this is the usual mix.
+  auto Ch = [&](int SC, int DC) { return (SC * A * 255 + DC * DA * IA + OA * 127) / (OA * 255); };
+  D = RGBA(Ch(ColorR(S), ColorR(D)), Ch(ColorG(S), ColorG(D)), Ch(ColorB(S), ColorB(D)), OA);
+}
+
+void TCanvas::FillRect(const TRect& R, TColor C) {
+  TRect T = R.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
+  if (T.Empty()) return;
+  for (int Y = T.Y; Y < T.Bottom(); ++Y) {
+    TColor* P = FTarget.Row(Y);
+    if (ColorA(C) == 255) std::fill(P + T.X, P + T.Right(), C);
+    else for (int X = T.X; X < T.Right(); ++X) Blend(P[X], C, 255);
+  }
+}
+
+void TCanvas::FillGradient(const TRect& R, TColor Top, TColor Bottom) {
+  for (int Y = 0; Y < R.H; ++Y)
+    FillRect({R.X, R.Y + Y, R.W, 1}, MixColor(Top, Bottom, R.H > 1 ? Y * 255 / (R.H - 1) : 0));
+}
+
+// Visits every pixel of the local box, Coverage(pixel centre x, y) gives 0..1.
+template <class Cov>
+void TCanvas::Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage) {
+  TRect Box{int(std::floor(X0)) - 1, int(std::floor(Y0)) - 1, 0, 0};
+  Box.W = int(std::ceil(X1)) + 1 - Box.X;
+  Box.H = int(std::ceil(Y1)) + 1 - Box.Y;
+  TRect T = Box.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
+  for (int Y = T.Y; Y < T.Bottom(); ++Y) {
+    TColor* P = FTarget.Row(Y);
+    double PY = Y - FOrigin.Y + 0.5;
+    for (int X = T.X; X < T.Right(); ++X) {
+      int A = ToCoverage(Coverage(X - FOrigin.X + 0.5, PY));
+      if (A) Blend(P[X], C, A);
+    }
+  }
+}
+
+void TCanvas::FillRoundRect(double X, double Y, double W, double H, double Radius, TColor C) {
+  if (W <= 0 || H <= 0) return;
+  double R = std::clamp(Radius, 0.0, std::min(W, H) / 2);
+  double CX = X + W / 2, CY = Y + H / 2;
+  Shape(X, Y, X + W, Y + H, C, [&](double PX, double PY) {
+    return 0.5 - RoundRectDistance(PX, PY, CX, CY, W / 2, H / 2, R);
+  });
+}
+
+void TCanvas::StrokeRoundRect(double X, double Y, double W, double H, double Radius, double Width, TColor C) {
+  if (W <= 0 || H <= 0 || Width <= 0) return;
+  double R = std::clamp(Radius, 0.0, std::min(W, H) / 2);
+  double CX = X + W / 2, CY = Y + H / 2;
+  double IW = W / 2 - Width, IH = H / 2 - Width, IR = std::max(R - Width, 0.0);
+  Shape(X, Y, X + W, Y + H, C, [&](double PX, double PY) {
+    double Outer = Clamp01(0.5 - RoundRectDistance(PX, PY, CX, CY, W / 2, H / 2, R));
+    double Inner = (IW > 0 && IH > 0) ? Clamp01(0.5 - RoundRectDistance(PX, PY, CX, CY, IW, IH, std::min(IR, std::min(IW, IH)))) : 0;
+    return Outer - Inner;
+  });
+}
+
+void TCanvas::FillEllipse(double CX, double CY, double RX, double RY, TColor C) {
+  if (RX <= 0 || RY <= 0) return;
+  Shape(CX - RX, CY - RY, CX + RX, CY + RY, C, [&](double PX, double PY) {
+    double NX = (PX - CX) / RX, NY = (PY - CY) / RY;
+    double L = std::sqrt(NX * NX + NY * NY);
+    // Distance in pixels, close enough for the gentle ellipses the toolkit draws.
+    return 0.5 - (L - 1) * std::min(RX, RY);
+  });
+}
+
+void TCanvas::Line(double X0, double Y0, double X1, double Y1, double Width, TColor C) {
+  double H = Width / 2;
+  Shape(std::min(X0, X1) - H, std::min(Y0, Y1) - H, std::max(X0, X1) + H, std::max(Y0, Y1) + H, C,
+        [&](double PX, double PY) { return H + 0.5 - SegmentDistance(PX, PY, X0, Y0, X1, Y1); });
+}
+
+void TCanvas::Polyline(const std::vector<TPointF>& Pts, double Width, TColor C) {
+  if (Pts.size() < 2) return;
+  double H = Width / 2, L = Pts[0].X, T = Pts[0].Y, R = L, B = T;
+  for (auto& P : Pts) { L = std::min(L, P.X); T = std::min(T, P.Y); R = std::max(R, P.X); B = std::max(B, P.Y); }
+  // One pass with the nearest segment, so joints are not blended twice.
+  Shape(L - H, T - H, R + H, B + H, C, [&](double PX, double PY) {
+    double D = 1e9;
+    for (size_t I = 1; I < Pts.size(); ++I)
+      D = std::min(D, SegmentDistance(PX, PY, Pts[I - 1].X, Pts[I - 1].Y, Pts[I].X, Pts[I].Y));
+    return H + 0.5 - D;
+  });
+}
+
+void TCanvas::FillConvexPolygon(const std::vector<TPointF>& Pts, TColor C) {
+  if (Pts.size() < 3) return;
+  double L = Pts[0].X, T = Pts[0].Y, R = L, B = T, Area = 0;
+  for (size_t I = 0; I < Pts.size(); ++I) {
+    auto& P = Pts[I];
+    auto& N = Pts[(I + 1) % Pts.size()];
+    L = std::min(L, P.X); T = std::min(T, P.Y); R = std::max(R, P.X); B = std::max(B, P.Y);
+    Area += P.X * N.Y - N.X * P.Y;
+  }
+  double Sign = Area > 0 ? 1 : -1;
+  Shape(L, T, R, B, C, [&](double PX, double PY) {
+    double D = -1e9;
+    for (size_t I = 0; I < Pts.size(); ++I) {
+      auto& P = Pts[I];
+      auto& N = Pts[(I + 1) % Pts.size()];
+      double EX = N.X - P.X, EY = N.Y - P.Y, Len = std::sqrt(EX * EX + EY * EY);
+      if (Len <= 0) continue;
+      D = std::max(D, Sign * ((PX - P.X) * EY - (PY - P.Y) * EX) / Len);
+    }
+    return 0.5 - D;
+  });
+}
+
+void TCanvas::DrawImage(const TImage& Img, int X, int Y, int Opacity) {
+  DrawImage(Img, {0, 0, Img.Width(), Img.Height()}, X, Y, Opacity);
+}
+
+void TCanvas::DrawImage(const TImage& Img, const TRect& Src0, int X, int Y, int Opacity) {
+  TRect Src = Src0.Intersect({0, 0, Img.Width(), Img.Height()});
+  X += Src.X - Src0.X;
+  Y += Src.Y - Src0.Y;
+  TRect T = TRect{X, Y, Src.W, Src.H}.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
+  int SX = Src.X + (T.X - (X + FOrigin.X)), SY = Src.Y + (T.Y - (Y + FOrigin.Y));
+  for (int J = 0; J < T.H; ++J) {
+    const TColor* S = Img.Row(SY + J) + SX;
+    TColor* D = FTarget.Row(T.Y + J) + T.X;
+    for (int I = 0; I < T.W; ++I) Blend(D[I], S[I], Opacity);
+  }
+}
+
+void TCanvas::TileImage(const TImage& Img, const TRect& R) {
+  if (Img.Empty()) return;
+  Save();
+  ClipRect(R);
+  TRect C = ClipBounds();
+  // Tiles stay anchored to the local origin, so partial repaints line up.
+  int X0 = R.X + ((C.X - R.X) / Img.Width()) * Img.Width();
+  int Y0 = R.Y + ((C.Y - R.Y) / Img.Height()) * Img.Height();
+  for (int Y = Y0; Y < C.Bottom(); Y += Img.Height())
+    for (int X = X0; X < C.Right(); X += Img.Width()) DrawImage(Img, X, Y);
+  Restore();
+}
+
+void TCanvas::DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C) {
+  TRect T = TRect{X, Y, W, H}.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
+  int MX = T.X - (X + FOrigin.X), MY = T.Y - (Y + FOrigin.Y);
+  int SA = ColorA(C);
+  for (int J = 0; J < T.H; ++J) {
+    const uint8_t* M = Mask + size_t(MY + J) * size_t(Stride) + size_t(MX);
+    TColor* D = FTarget.Row(T.Y + J) + T.X;
+    for (int I = 0; I < T.W; ++I) {
+      int A = Div255(M[I] * SA);
+      if (!A) continue;
+      // Mixed in squared (roughly linear) light and brought back with a square root.
+      auto Ch = [A](int S, int Dst) {
+        int V = (S * S * A + Dst * Dst * (255 - A) + 127) / 255;
+        return int(std::sqrt(double(V)) + 0.5);
+      };
+      TColor Old = D[I];
+      D[I] = RGBA(Ch(ColorR(C), ColorR(Old)), Ch(ColorG(C), ColorG(Old)), Ch(ColorB(C), ColorB(Old)),
+                  std::max(ColorA(Old), A));
+    }
+  }
+}

@@ -1,0 +1,62 @@
+// Drawing onto a TImage: fills, anti-aliased shapes, pictures, coverage masks, a clip stack.
+// Integer and IEEE double arithmetic only, so every build gives the same pixels.
+#pragma once
+#include <vector>
+
+#include "klImage.h"
+
+struct TPointF {
+  double X = 0, Y = 0;
+};
+
+class TCanvas {
+public:
+  explicit TCanvas(TImage& Target);
+  TImage& Target() { return FTarget; }
+
+  // Origin and clip in target pixels; Save/Restore nest.
+  void Save();
+  void Restore();
+  void Translate(int DX, int DY);
+  // Narrows the clip to R (local coordinates).
+  void ClipRect(const TRect& R);
+  TRect ClipBounds() const;  // local coordinates
+  TPoint Origin() const { return FOrigin; }
+
+  void FillRect(const TRect& R, TColor C);
+  // Anti-aliased; the outline lies inside the rectangle. Radius is capped at half the shorter side.
+  void FillRoundRect(double X, double Y, double W, double H, double Radius, TColor C);
+  void StrokeRoundRect(double X, double Y, double W, double H, double Radius, double Width, TColor C);
+  void FillRoundRect(const TRect& R, double Radius, TColor C) { FillRoundRect(R.X, R.Y, R.W, R.H, Radius, C); }
+  void StrokeRoundRect(const TRect& R, double Radius, double Width, TColor C) {
+    StrokeRoundRect(R.X, R.Y, R.W, R.H, Radius, Width, C);
+  }
+  void FillEllipse(double CX, double CY, double RX, double RY, TColor C);
+  // Anti-aliased line with round caps.
+  void Line(double X0, double Y0, double X1, double Y1, double Width, TColor C);
+  void Polyline(const std::vector<TPointF>& Points, double Width, TColor C);
+  void FillConvexPolygon(const std::vector<TPointF>& Points, TColor C);
+  // Vertical gradient from Top to Bottom colour.
+  void FillGradient(const TRect& R, TColor Top, TColor Bottom);
+
+  // Picture at X, Y (local), Opacity 0..255 on top of its own alpha.
+  void DrawImage(const TImage& Img, int X, int Y, int Opacity = 255);
+  void DrawImage(const TImage& Img, const TRect& Src, int X, int Y, int Opacity = 255);
+  void TileImage(const TImage& Img, const TRect& R);
+  // Coverage mask (one byte per pixel) in colour C, blended in gamma 2 light for even text weight.
+  void DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C);
+
+  // One pixel blended with coverage 0..255 (target coordinates, no clip): the primitive of all.
+  static void Blend(TColor& D, TColor S, int Coverage);
+
+private:
+  template <class Cov> void Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage);
+  TImage& FTarget;
+  TPoint FOrigin;
+  TRect FClip;
+  struct TState {
+    TPoint Origin;
+    TRect Clip;
+  };
+  std::vector<TState> FStack;
+};
