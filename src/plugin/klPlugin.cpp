@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "klCommon.h"
 #include "klMidiCommon.h"
@@ -28,6 +29,15 @@ const TRowKindRow kRowKinds[TVSTPlugin::rkKindCount] = {
 };
 
 const char* const kTranspose = "Transpose";
+
+// A stored real as a parameter value: one beyond the float range becomes the largest float of its
+// sign (converting it as it stands is undefined); infinities and NaN stay what they are.
+float StoredFloat(double V) {
+  constexpr double Largest = std::numeric_limits<float>::max();
+  if (V > Largest && V != std::numeric_limits<double>::infinity()) return std::numeric_limits<float>::max();
+  if (V < -Largest && V != -std::numeric_limits<double>::infinity()) return -std::numeric_limits<float>::max();
+  return static_cast<float>(V);
+}
 
 }  // namespace
 
@@ -511,7 +521,7 @@ void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
   for (int Row = 1; !R.EndOfList(); ++Row) {
     R.ReadListBegin();
     for (int Kind = 0; Kind < rkKindCount; ++Kind) {
-      float Value = static_cast<float>(R.ReadFloat());
+      float Value = StoredFloat(R.ReadFloat());
       SetParameterByName(RowParameterName(Row, Kind), Value);
     }
     R.ReadListEnd();
@@ -520,7 +530,7 @@ void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
 
   R.ReadListBegin();
   FLoading.OctaveSwitch = RoundInt(R.ReadFloat());
-  SetParameterByName(kTranspose, static_cast<float>(R.ReadFloat()));
+  SetParameterByName(kTranspose, StoredFloat(R.ReadFloat()));
   R.ReadListEnd();
 
   R.ReadListBegin();
