@@ -30,15 +30,6 @@ constexpr TDefaultSlot kDefaultSlots[TChordSwitches::kCount] = {
     {"No Chord", 0, {}},
 };
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) <= 32; }
-
-std::string TrimBlanks(const std::string& S) {
-  size_t First = 0, Last = S.size();
-  while (First < Last && IsBlank(S[First])) ++First;
-  while (Last > First && IsBlank(S[Last - 1])) --Last;
-  return S.substr(First, Last - First);
-}
-
 // Comma-separated fields; commas inside double quotes do not split, outer quotes are dropped.
 std::vector<std::string> SplitNoteFields(const std::string& S) {
   std::vector<std::string> Fields;

@@ -8,6 +8,25 @@
 
 #include "klText.h"
 
+std::string TrimBlanks(const std::string& Text) {
+  size_t First = 0, Last = Text.size();
+  while (First < Last && static_cast<unsigned char>(Text[First]) <= ' ') ++First;
+  while (Last > First && static_cast<unsigned char>(Text[Last - 1]) <= ' ') --Last;
+  return Text.substr(First, Last - First);
+}
+
+bool ParseDecimalInt32(const std::string& Text, int32_t& Value) {
+  std::string Digits = TrimBlanks(Text);
+  // from_chars takes a minus sign but no plus sign.
+  if (Digits.size() > 1 && Digits[0] == '+' && Digits[1] != '-') Digits.erase(0, 1);
+  const char* End = Digits.data() + Digits.size();
+  int32_t Parsed;
+  auto [Ptr, Error] = std::from_chars(Digits.data(), End, Parsed, 10);
+  if (Digits.empty() || Error != std::errc() || Ptr != End) return false;
+  Value = Parsed;
+  return true;
+}
+
 namespace {
 
 constexpr const char* kMinusSign = "\xE2\x88\x92";  // U+2212

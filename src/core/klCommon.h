@@ -20,6 +20,12 @@ inline int32_t RoundInt(double X) {
   return X > 0 ? 2147483647 : -2147483647 - 1;
 }
 
+// [any] Without the characters up to and including space around it (control characters too).
+std::string TrimBlanks(const std::string& Text);
+// [any] A decimal integer with an optional sign, blanks around it allowed ("-2", "+7", " 12 ");
+// false, Value kept, for anything else ("", "abc", "1.5", "0x10") or a number outside 32 bits.
+bool ParseDecimalInt32(const std::string& Text, int32_t& Value);
+
 // Integer as the user sees it: "0"; negative numbers carry U+2212; Signed puts "+" before positives.
 std::string IntToText(int32_t N, bool Signed);
 // The same text in the system's 8-bit code page, for host display strings (U+2212 becomes "-").

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "klCommon.h"  // ParseDecimalInt32
+
 // [ui] Each call reads or rewrites the file; nothing is cached. Section and key names are
 // compared without case. Writing raises EklError when the file cannot be written.
 class TIniFile {
@@ -22,5 +24,3 @@ private:
   std::string FPath;
 };
 
-// [any] "-2", "+7", " 12 " -> true; "", "abc", "1.5", "0x10", "99999999999" -> false.
-bool ParseDecimalInt32(const std::string& Text, int32_t& Value);

@@ -1,12 +1,5 @@
 #include "klPathText.h"
 
-std::string TrimBlanks(const std::string& Text) {
-  size_t First = 0, Last = Text.size();
-  while (First < Last && static_cast<unsigned char>(Text[First]) <= ' ') ++First;
-  while (Last > First && static_cast<unsigned char>(Text[Last - 1]) <= ' ') --Last;
-  return Text.substr(First, Last - First);
-}
-
 std::string UnquotePath(const std::string& Path) {
   std::string Result = Path;
   if (!Result.empty() && Result.front() == '"') Result.erase(0, 1);

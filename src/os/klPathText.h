@@ -2,8 +2,7 @@
 #pragma once
 #include <string>
 
-// [any] Without the characters up to and including space around it (control characters too).
-std::string TrimBlanks(const std::string& Text);
+#include "klCommon.h"  // TrimBlanks
 // [any] One leading and one trailing double quote removed, then the blanks around the rest.
 std::string UnquotePath(const std::string& Path);
 // [any] '\\', '/' and the drive colon on Windows; '/' elsewhere.

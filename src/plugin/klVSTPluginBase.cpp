@@ -21,34 +21,11 @@ const char* const kPresetExtension = ".kelvanep";
 const char* const kSettingsSection = "Config";
 constexpr intptr_t kWheelNotice = 0x57686565;  // "Whee"
 
-bool ParseDecimal(const std::string& Text, int32_t& Value) {
-  if (Text.empty() || Text.size() > 11) return false;
-  size_t i = (Text[0] == '-' || Text[0] == '+') ? 1 : 0;
-  if (i == Text.size()) return false;
-  int64_t V = 0;
-  for (; i < Text.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(Text[i]))) return false;
-    V = V * 10 + (Text[i] - '0');
-  }
-  if (Text[0] == '-') V = -V;
-  if (V < INT32_MIN || V > INT32_MAX) return false;
-  Value = static_cast<int32_t>(V);
-  return true;
-}
-
 int32_t ReadRegistryInteger(IRegistry& Reg, const std::string& Key, const std::string& Name, int32_t Default) {
   std::string Text;
   int32_t Value;
-  if (Reg.ReadString(Key, Name, Text) && ParseDecimal(Text, Value)) return Value;
+  if (Reg.ReadString(Key, Name, Text) && ParseDecimalInt32(Text, Value)) return Value;
   return Default;
-}
-
-// Leading and trailing blanks and control characters go.
-std::string TrimControls(const std::string& S) {
-  size_t B = 0, E = S.size();
-  while (B < E && static_cast<unsigned char>(S[B]) <= 32) ++B;
-  while (E > B && static_cast<unsigned char>(S[E - 1]) <= 32) --E;
-  return S.substr(B, E - B);
 }
 
 std::string LowerAscii(std::string S) {
@@ -431,7 +408,7 @@ void TVSTPluginBase::CmdSavePreset() {
   if (!Dialogs) return;
   Dialogs->InputText("Save Preset", "Name", PresetName(), 50, true, [this](bool Ok, const std::string& Text) {
     if (!Ok) return;
-    std::string Name = SafeFileName(TrimControls(Text));
+    std::string Name = SafeFileName(TrimBlanks(Text));
     if (Name.empty()) {
       if (!PresetName().empty()) {
         SetPresetName("");
