@@ -1,4 +1,5 @@
-// Growth of the fixed item storage that the audio-side lists reserve up front. [any]
+// Growth of the test host's event storage. It allocates, so never on a real-time path; one
+// thread at a time.
 #pragma once
 #include <algorithm>
 #include <cstddef>
