@@ -79,6 +79,7 @@ public:
   virtual void ResetToDefaults();  // [any] but [audio]
 
   // ---- parameter values --------------------------------------------------------------
+  // [any] The value table; each value is read and written whole.
   TVSTParameterValues& ParameterValues() { return *FParameterValues; }
   const TVSTParameterValues& ParameterValues() const { return *FParameterValues; }
   void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }
@@ -125,13 +126,14 @@ public:
   virtual void ApplySkin() {}       // [ui] before the editor window is created
   virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }
   virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }
-  bool IsHostLive();
-  bool IsHostBitwig();
-  bool IsHostUnknown();
+  bool IsHostLive();     // [ui]
+  bool IsHostBitwig();   // [ui]
+  bool IsHostUnknown();  // [ui]
   void TouchParameter(const std::string& Name) override;  // [ui]
   void NotifyStateChanged();                     // [any]
 
   // ---- controller learning ------------------------------------------------------------
+  // [any] The bindings; each of its members says on which thread it runs.
   TMidiCCList& MidiCCList() { return *FMidiCCList; }
   uint8_t LearnMode() const override { return FLearnMode.load(std::memory_order_acquire); }  // [any]
   void SetLearnMode(uint8_t Mode) override;  // [any]
@@ -145,9 +147,9 @@ public:
   void RemoveMidiCC(const std::string& ParameterName) override;    // [ui] a submenu entry chosen
 
   // ---- editor side ---------------------------------------------------------------------
-  IPluginEditor* Editor() const;
+  IPluginEditor* Editor() const;           // [any] the open editor, or none
   void ShowInfo(const std::string& Text);  // [ui] on the editor's information line, if open
-  void* OwnerWindow() const;               // the editor's window for message boxes, or none
+  void* OwnerWindow() const;               // [ui] the editor's window for message boxes, or none
 
 protected:
   bool TransportPlaying = false;  // [audio] transport state of the previous block
