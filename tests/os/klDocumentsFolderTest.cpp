@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "klFiles.h"
-#include "klTempFolder.h"
+#include "shared/klTempFolder.h"
 
 namespace {
 

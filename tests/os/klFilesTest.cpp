@@ -7,7 +7,7 @@
 #include "klFileMask.h"
 #include "klFiles.h"
 #include "klSystemError.h"
-#include "klTempFolder.h"
+#include "shared/klTempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>

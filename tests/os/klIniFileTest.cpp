@@ -6,7 +6,7 @@
 #include "klFiles.h"
 #include "klIniFile.h"
 #include "klIniText.h"
-#include "klTempFolder.h"
+#include "shared/klTempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>

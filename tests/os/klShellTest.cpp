@@ -8,7 +8,7 @@
 
 #include "klFiles.h"
 #include "klShell.h"
-#include "klTempFolder.h"
+#include "shared/klTempFolder.h"
 
 namespace {
 

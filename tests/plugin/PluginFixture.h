@@ -16,6 +16,7 @@
 #include "klFiles.h"
 #include "klPlugin.h"
 #include "shared/klPluginInternals.h"
+#include "shared/klTempFolder.h"
 #include "klRecordingPresenter.h"
 
 struct TScriptedHost {
@@ -115,27 +116,9 @@ struct TScriptedDialogs : IPluginDialogs {
   void FlushMouseMessages() override { ++MouseFlushes; }
 };
 
-// A temporary folder that stands for the user's documents folder.
-struct TTempFolder {
-  std::filesystem::path Path;
-  TTempFolder() {
-    std::random_device R;
-    Path = std::filesystem::temp_directory_path() / ("harmolo-test-" + std::to_string(R()) + std::to_string(R()));
-    std::filesystem::create_directories(Path);
-  }
-  ~TTempFolder() {
-    std::error_code E;
-    std::filesystem::remove_all(Path, E);
-  }
-  std::string Str() const {
-    auto U = Path.u8string();
-    return std::string(U.begin(), U.end());
-  }
-};
-
 class PluginFixture : public ::testing::Test {
 protected:
-  TTempFolder Documents;
+  TTempFolder Documents;  // stands for the user's documents folder
   TScriptedHost Host;
   TRecordingPresenter Presenter;
   TScriptedDialogs Dialogs;
@@ -157,7 +140,7 @@ protected:
     Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
     Plugin->Presenter = &Presenter;
     Plugin->Dialogs = &Dialogs;
-    std::string Docs = Documents.Str();
+    std::string Docs = Documents.Bare();
     Plugin->DocumentsFolderSource = [Docs] { return Docs; };
     TFakeRegistry* Reg = PendingRegistry.get();
     Plugin->OpenRegistry = [Reg]() -> std::unique_ptr<IRegistry> {
@@ -211,7 +194,7 @@ protected:
 
 inline std::string PluginFixture::BaseFolder() const {
   std::string D(1, kPathDelim);
-  return Documents.Str() + D + "Kelvane" + D + "Harmolo" + D;
+  return Documents.Bare() + D + "Kelvane" + D + "Harmolo" + D;
 }
 inline std::string PluginFixture::PresetsFolder() const {
   return BaseFolder() + "Presets" + std::string(1, kPathDelim);

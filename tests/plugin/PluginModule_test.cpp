@@ -24,7 +24,7 @@ TEST_F(PluginFixture, FreshInstanceStartsFromDefaults) {
   EXPECT_EQ(SoundingOf(P).Count(), 0);
   EXPECT_FALSE(TransportPlayingOf(P));
   // Start-up creates no folder.
-  EXPECT_FALSE(std::filesystem::exists(Documents.Path / "Kelvane"));
+  EXPECT_FALSE(std::filesystem::exists(PathOf(Documents.Path()) / "Kelvane"));
 }
 
 TEST_F(PluginFixture, TransposeRoundsHalfAwayFromZero) {

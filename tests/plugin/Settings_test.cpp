@@ -65,7 +65,7 @@ TEST_F(PluginFixture, SettingsFromTheRegistryMoveOnce) {
 // The key is the settings' only copy until the file is written: a settings folder that cannot be
 // made keeps it, and the next start moves the settings once the folder can be made.
 TEST_F(PluginFixture, RegistrySettingsStayWhenTheFileCannotBeWritten) {
-  const std::filesystem::path InTheWay = Documents.Path / "Kelvane";
+  const std::filesystem::path InTheWay = PathOf(Documents.Path()) / "Kelvane";
   { std::ofstream(InTheWay) << "a file where the settings folder belongs"; }
   PendingRegistry = std::make_unique<TFakeRegistry>();
   PendingRegistry->SetString("Software\\Kelvane\\Harmolo\\Config", "Style", "3");
@@ -152,7 +152,7 @@ TEST_F(PluginFixture, SettingsMoveOutOfTheWindowsRegistry) {
 
   Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
   Plugin->Presenter = &Presenter;
-  std::string Docs = Documents.Str();
+  std::string Docs = Documents.Bare();
   Plugin->DocumentsFolderSource = [Docs] { return Docs; };
   Plugin->Prepare();
   Plugin->VSTModuleCreate();  // with the real registry

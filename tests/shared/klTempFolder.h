@@ -15,6 +15,8 @@ public:
 
   // The folder with a trailing delimiter.
   const std::string& Path() const { return FPath; }
+  // The folder without it, as a documents folder is named.
+  std::string Bare() const { return FPath.substr(0, FPath.size() - 1); }
   std::string File(const std::string& Name) const { return FPath + Name; }
   // Creates or replaces a file with exactly these bytes.
   std::string Put(const std::string& Name, const std::string& Bytes) const;

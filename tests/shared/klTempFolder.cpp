@@ -1,4 +1,4 @@
-#include "klTempFolder.h"
+#include "shared/klTempFolder.h"
 
 #include <atomic>
 #include <fstream>
@@ -18,7 +18,7 @@ std::string TextOf(const std::filesystem::path& Path) {
 
 TTempFolder::TTempFolder() {
   static std::atomic<unsigned> Counter{0};
-  const std::string Name = "harmolo-os-" + std::to_string(std::random_device{}()) + "-" + std::to_string(Counter++);
+  const std::string Name = "harmolo-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(Counter++);
   const std::filesystem::path Folder = std::filesystem::temp_directory_path() / Name;
   std::filesystem::create_directories(Folder);
   FPath = TextOf(Folder) + kPathDelim;
