@@ -6,6 +6,7 @@
 #include "klGallery.h"
 #include "klGalleryShots.h"
 #include "klSkin.h"
+#include "shared/klScreenCompare.h"
 
 #include <windows.h>
 
@@ -113,16 +114,7 @@ TEST_F(Win32Test, GalleryWithMenuOpenLooksAsRenderedHeadless) {
     Pump(60);
 
     TImage Got = Grab({0, 0, Want.Width(), Want.Height()});
-    int Diff = 0;
-    for (const TRect& A : {TRect{0, 0, TGalleryWindow::kWidth, TGalleryWindow::kHeight}, M, S})
-      for (int Y = A.Y; Y < A.Bottom(); ++Y)
-        for (int X = A.X; X < A.Right(); ++X)
-          Diff += (Got.Pixel(X, Y) & 0xFFFFFFu) != (Want.Pixel(X, Y) & 0xFFFFFFu);
-    if (Diff) {
-      Got.SavePng("win32-got.png");
-      Want.SavePng("win32-want.png");
-    }
-    EXPECT_EQ(Diff, 0);
+    EXPECT_EQ(DifferingPixels(Got, Want, {{0, 0, TGalleryWindow::kWidth, TGalleryWindow::kHeight}, M, S}, "win32"), 0);
 
     Key(VK_ESCAPE);
     EXPECT_EQ(G.ddmMenu.OpenWindows().size(), 1u);

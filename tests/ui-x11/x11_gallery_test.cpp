@@ -8,6 +8,7 @@
 #include "klGallery.h"
 #include "klGalleryShots.h"
 #include "klSkin.h"
+#include "shared/klScreenCompare.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -109,17 +110,7 @@ TEST_F(X11Test, GalleryWithMenuOpenLooksAsRenderedHeadless) {
     Pump();
 
     TImage Got = Grab({0, 0, Want.Width(), Want.Height()});
-    std::vector<TRect> Areas = {{0, 0, TGalleryWindow::kWidth, TGalleryWindow::kHeight}, M, S};
-    int Diff = 0;
-    for (const TRect& A : Areas)
-      for (int Y = A.Y; Y < A.Bottom(); ++Y)
-        for (int X = A.X; X < A.Right(); ++X)
-          Diff += (Got.Pixel(X, Y) & 0xFFFFFFu) != (Want.Pixel(X, Y) & 0xFFFFFFu);
-    if (Diff) {
-      Got.SavePng("x11-got.png");
-      Want.SavePng("x11-want.png");
-    }
-    EXPECT_EQ(Diff, 0);
+    EXPECT_EQ(DifferingPixels(Got, Want, {{0, 0, TGalleryWindow::kWidth, TGalleryWindow::kHeight}, M, S}, "x11"), 0);
 
     // Esc closes the submenu, then the menu; the opener hears "none".
     Key(XK_Escape);
