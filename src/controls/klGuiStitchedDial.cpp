@@ -127,6 +127,8 @@ bool TklGuiStitchedDial::MouseWheel(int Delta, TShiftState Shift, TPoint Pos) {
   if (!IsMouseOverControl(this)) return false;
   if (ScrollRange != 0) Turn(WheelStep * ((Shift & ssShift) ? 0.1 : 1.0) * Delta / (ScrollRange * 120));
   TWidget::MouseWheel(Delta, Shift, Pos);
+  const TMouseWheelEventHandler& Way = Delta > 0 ? OnMouseWheelUp : OnMouseWheelDown;
+  if (Delta != 0 && Way) Way(this, Shift, Delta, Pos);
   return true;
 }
 

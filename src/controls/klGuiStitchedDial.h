@@ -35,6 +35,8 @@ public:
 
   TNotifyEvent OnChange;
   TBeforeMouseDownEvent OnBeforeMouseDown;
+  // Raised after the dial's own wheel handling, with OnMouseWheel.
+  TMouseWheelEventHandler OnMouseWheelUp, OnMouseWheelDown;
 
   // Loading from a form: no OnChange until Loaded.
   void BeginLoad() { FLoading = true; }

@@ -39,6 +39,13 @@ void TklGuiStitchedSwitch::MouseDown(const TMouseEvent& E) {
   TWidget::MouseDown(E);
 }
 
+bool TklGuiStitchedSwitch::MouseWheel(int Delta, TShiftState Shift, TPoint Pos) {
+  bool Handled = TWidget::MouseWheel(Delta, Shift, Pos);
+  const TMouseWheelEventHandler& Way = Delta > 0 ? OnMouseWheelUp : OnMouseWheelDown;
+  if (Delta != 0 && Way) Handled = Way(this, Shift, Delta, Pos) || Handled;
+  return Handled;
+}
+
 void TklGuiStitchedSwitch::Paint(TCanvas& C) {
   TRect B = ClientRect();
   if (!Transparent) C.FillRect(B, Color);

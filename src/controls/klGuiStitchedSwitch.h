@@ -20,6 +20,7 @@ public:
 
   TNotifyEvent OnChange;
   TBeforeMouseDownEvent OnBeforeMouseDown;
+  TMouseWheelEventHandler OnMouseWheelUp, OnMouseWheelDown;
 
   void BeginLoad() { FLoading = true; }
   // Takes the artwork of the active skin.
@@ -27,6 +28,8 @@ public:
 
   void Paint(TCanvas& C) override;
   void MouseDown(const TMouseEvent& E) override;
+  // The wheel does not switch; it only raises the wheel events.
+  bool MouseWheel(int Delta, TShiftState Shift, TPoint Pos) override;
   void MouseEnter() override { Invalidate(); }
   void MouseLeave() override { Invalidate(); }
 

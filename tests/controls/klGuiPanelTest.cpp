@@ -137,4 +137,20 @@ TEST_F(ControlsTest, SwitchTogglesWithEitherButtonAndHonoursAVeto) {
   EXPECT_EQ(S->GlyphNr(), 0);
 }
 
+TEST_F(ControlsTest, SwitchWheelRaisesTheWheelEventsAndDoesNotSwitch) {
+  auto* S = W->Add<TklGuiStitchedSwitch>();
+  S->SetBounds({10, 10, 24, 24});
+  S->Loaded();
+  int Ups = 0, Downs = 0, Changes = 0;
+  S->OnMouseWheelUp = [&](TWidget*, TShiftState, int, TPoint) { return ++Ups > 0; };
+  S->OnMouseWheelDown = [&](TWidget*, TShiftState, int, TPoint) { return ++Downs > 0; };
+  S->OnChange = [&](TWidget*) { ++Changes; };
+  Open();
+  P.Wheel(Centre(S), 120);
+  P.Wheel(Centre(S), -240);
+  EXPECT_EQ(Ups, 1);
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(Changes, 0);
+}
+
 }  // namespace

@@ -140,17 +140,21 @@ TEST_F(DialTest, WheelTurnsOnlyWhenThePointerIsOverTheDial) {
     double Value;
   } Cases[] = {{120, 0, 200.0 / 1500}, {-120, 0, -200.0 / 1500}, {240, 0, 400.0 / 1500},
                {120, ssShift, 200.0 / 15000}, {-360, ssShift, -600.0 / 15000}};
-  int Wheels = 0;
+  int Wheels = 0, Ups = 0, WheelDowns = 0;
   Dial->OnMouseWheel = [&](TWidget*, TShiftState, int, TPoint) {
     ++Wheels;
     return false;
   };
+  Dial->OnMouseWheelUp = [&](TWidget*, TShiftState, int, TPoint) { return ++Ups > 0; };
+  Dial->OnMouseWheelDown = [&](TWidget*, TShiftState, int, TPoint) { return ++WheelDowns > 0; };
   for (auto C : Cases) {
     Dial->SetValue(0);
     P.Wheel(Centre(Dial), C.Delta, C.Shift);
     EXPECT_NEAR(Dial->Value(), C.Value, 1e-9) << C.Delta << " shift " << C.Shift;
   }
   EXPECT_EQ(Wheels, 5);
+  EXPECT_EQ(Ups, 3);
+  EXPECT_EQ(WheelDowns, 2);
   // The focused dial ignores a wheel turned over another control, or over bare window.
   Dial->SetFocus();
   Dial->SetValue(10);
