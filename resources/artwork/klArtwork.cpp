@@ -1,6 +1,8 @@
 // harmolo-artwork: draws the editor's artwork and writes it as PNG files into a folder
 // (resources/artwork), from where the build embeds it. Shapes are drawn at four times the size
 // and reduced, so their edges are smooth at the size shown.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +36,124 @@ TImage Menu16() {
   return Img;
 }
 
+
+// Coverage of a pixel centre by a shape whose signed distance (negative inside) is D, in pixels.
+double Coverage(double D) { return std::clamp(0.5 - D, 0.0, 1.0); }
+
+void Put(TImage& Img, int X, int Y, TColor C, double Cov) {
+  if (Cov <= 0 || X < 0 || Y < 0 || X >= Img.Width() || Y >= Img.Height()) return;
+  TColor P = Img.Pixel(X, Y);
+  TCanvas::Blend(P, C, int(std::lround(Cov * 255)));
+  Img.SetPixel(X, Y, P);
+}
+
+// Angles are degrees clockwise from twelve o'clock, the way a knob is read.
+double Rad(double Deg) { return Deg * 3.14159265358979323846 / 180; }
+TPointF OnCircle(double CX, double CY, double R, double Deg) {
+  return {CX + R * std::sin(Rad(Deg)), CY - R * std::cos(Rad(Deg))};
+}
+
+// A ring segment from A0 to A1 degrees with round ends, in one pass so translucent colours do
+// not darken where pieces would overlap.
+void Arc(TImage& Img, double CX, double CY, double R, double W, double A0, double A1, TColor C) {
+  if (A1 < A0) std::swap(A0, A1);
+  TPointF E0 = OnCircle(CX, CY, R, A0), E1 = OnCircle(CX, CY, R, A1);
+  int Lo = int(CX - R - W), Hi = int(CX + R + W) + 1;
+  for (int Y = int(CY - R - W); Y <= int(CY + R + W) + 1; ++Y)
+    for (int X = Lo; X <= Hi; ++X) {
+      double PX = X + 0.5, PY = Y + 0.5;
+      double Ang = std::atan2(PX - CX, CY - PY) * 180 / 3.14159265358979323846;
+      double D;
+      if (Ang >= A0 && Ang <= A1) D = std::fabs(std::hypot(PX - CX, PY - CY) - R);
+      else D = std::min(std::hypot(PX - E0.X, PY - E0.Y), std::hypot(PX - E1.X, PY - E1.Y));
+      Put(Img, X, Y, C, Coverage(D - W / 2));
+    }
+}
+
+// A disc shaded as a dome lit from the upper left: Light at the lit spot, Dark at the far rim.
+void Dome(TImage& Img, double CX, double CY, double R, TColor Light, TColor Dark, double LX, double LY) {
+  for (int Y = int(CY - R) - 1; Y <= int(CY + R) + 1; ++Y)
+    for (int X = int(CX - R) - 1; X <= int(CX + R) + 1; ++X) {
+      double PX = X + 0.5, PY = Y + 0.5;
+      double T = std::clamp(std::hypot(PX - LX, PY - LY) / (R * 1.9), 0.0, 1.0);
+      Put(Img, X, Y, MixColor(Light, Dark, int(T * 255)), Coverage(std::hypot(PX - CX, PY - CY) - R));
+    }
+}
+
+void Disc(TImage& Img, double CX, double CY, double R, TColor C) { Dome(Img, CX, CY, R, C, C, CX, CY); }
+
+constexpr double kSweep = 150;                     // the pointer turns from -150 (seven) to +150 (five)
+constexpr TColor kArcBlue = RGBA(58, 150, 255);
+
+// One 48 x 48 knob, drawn at kScale. From and To are the value arc's ends in degrees.
+TImage Knob(double Pointer, double From, double To) {
+  const double S = kScale, C = 24 * S;
+  TImage Big(48 * kScale, 48 * kScale, 0);
+  // Track of the value arc, then the arc with a faint glow under it.
+  Arc(Big, C, C, 20.5 * S, 3.2 * S, -kSweep, kSweep, RGBA(104, 110, 120, 120));
+  if (std::fabs(To - From) > 1e-9) {
+    Arc(Big, C, C, 20.5 * S, 5.5 * S, From, To, WithAlpha(kArcBlue, 45));
+    Arc(Big, C, C, 20.5 * S, 2.6 * S, From, To, kArcBlue);
+  }
+  // Soft shadow under the knob, a bevelled rim, and the dome of its face.
+  Disc(Big, C, C + 1.6 * S, 16.4 * S, RGBA(0, 0, 0, 50));
+  Disc(Big, C, C + 0.9 * S, 15.6 * S, RGBA(0, 0, 0, 90));
+  Dome(Big, C, C, 15.2 * S, RGBA(118, 122, 130), RGBA(18, 19, 22), C - 6 * S, C - 9 * S);
+  Dome(Big, C, C, 13.9 * S, RGBA(74, 78, 86), RGBA(28, 30, 34), C - 4 * S, C - 6 * S);
+  // The pointer: a white bar with a dark edge so it reads on the face at any angle.
+  TCanvas Cv(Big);
+  TPointF P0 = OnCircle(C, C, 4.8 * S, Pointer), P1 = OnCircle(C, C, 12.6 * S, Pointer);
+  Cv.Line(P0.X, P0.Y + 0.5 * S, P1.X, P1.Y + 0.5 * S, 3.4 * S, RGBA(0, 0, 0, 90));
+  Cv.Line(P0.X, P0.Y, P1.X, P1.Y, 2.4 * S, RGBA(246, 247, 250));
+  return Big.Reduce(kScale);
+}
+
+// Count knobs stacked vertically; Centred arcs start at twelve o'clock.
+TImage KnobStrip(int Count, bool Centred) {
+  TImage Strip(48, 48 * Count, 0);
+  TCanvas C(Strip);
+  for (int I = 0; I < Count; ++I) {
+    double Pointer = -kSweep + 2 * kSweep * I / (Count - 1);
+    C.DrawImage(Knob(Pointer, Centred ? 0 : -kSweep, Pointer), 0, 48 * I);
+  }
+  return Strip;
+}
+
+// The power symbol on a rounded square, 24 x 24: Face is the square, Mark the symbol.
+TImage PowerGlyph(TColor Face, TColor Mark, bool Glow) {
+  const double S = kScale;
+  TImage Big(24 * kScale, 24 * kScale, 0);
+  TCanvas C(Big);
+  C.FillRoundRect(0.5 * S, 1.2 * S, 23 * S, 22.6 * S, 4.5 * S, RGBA(0, 0, 0, 70));
+  C.FillRoundRect(0.5 * S, 0.5 * S, 23 * S, 22.6 * S, 4.5 * S, MixColor(Face, RGBA(0, 0, 0), 70));
+  // A face lighter at the top, as if lit from above.
+  TImage Face2(24 * kScale, 24 * kScale, 0);
+  TCanvas F(Face2);
+  F.FillGradient({0, 0, 24 * kScale, 24 * kScale}, MixColor(Face, RGBA(255, 255, 255), 40), MixColor(Face, RGBA(0, 0, 0), 30));
+  TImage Mask(24 * kScale, 24 * kScale, 0);
+  TCanvas M(Mask);
+  M.FillRoundRect(1.5 * S, 1.5 * S, 21 * S, 20.6 * S, 3.6 * S, RGBA(255, 255, 255));
+  for (int Y = 0; Y < Big.Height(); ++Y)
+    for (int X = 0; X < Big.Width(); ++X) {
+      TColor P = Big.Pixel(X, Y);
+      TCanvas::Blend(P, Face2.Pixel(X, Y), ColorA(Mask.Pixel(X, Y)));
+      Big.SetPixel(X, Y, P);
+    }
+  if (Glow) Arc(Big, 12 * S, 12.6 * S, 5.6 * S, 5 * S, -140, 140, WithAlpha(Mark, 60));
+  Arc(Big, 12 * S, 12.6 * S, 5.6 * S, 2.1 * S, -140, 140, Mark);
+  C.Line(12 * S, 5.2 * S, 12 * S, 11.6 * S, 2.1 * S, Mark);
+  return Big.Reduce(kScale);
+}
+
+// Off above on, 24 x 48.
+TImage PowerStrip(TColor Grey, TColor Blue, TColor MarkOff, TColor MarkOn) {
+  TImage Strip(24, 48, 0);
+  TCanvas C(Strip);
+  C.DrawImage(PowerGlyph(Grey, MarkOff, false), 0, 0);
+  C.DrawImage(PowerGlyph(Blue, MarkOn, true), 0, 24);
+  return Strip;
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -45,6 +165,14 @@ int main(int Argc, char** Argv) {
   try {
     EditorBackground().SavePng(Dir + "/EditorBackground.png");
     Menu16().SavePng(Dir + "/menu16.png");
+    KnobStrip(201, false).SavePng(Dir + "/Dial200.png");
+    KnobStrip(201, true).SavePng(Dir + "/Dial200_Center.png");
+    KnobStrip(5, false).SavePng(Dir + "/Dial5.png");
+    PowerStrip(RGBA(96, 96, 96), RGBA(72, 116, 160), RGBA(190, 190, 190), RGBA(235, 244, 255)).SavePng(Dir + "/Switch.png");
+    PowerStrip(RGBA(76, 76, 76), RGBA(63, 97, 131), RGBA(160, 160, 160), RGBA(225, 236, 248))
+        .SavePng(Dir + "/STITCHED_ONOFF_DARK.png");
+    PowerStrip(RGBA(111, 111, 111), RGBA(81, 130, 179), RGBA(226, 226, 226), RGBA(245, 250, 255))
+        .SavePng(Dir + "/STITCHED_ONOFF_BRIGHT.png");
   } catch (const std::exception& E) {
     std::fprintf(stderr, "harmolo-artwork: %s\n", E.what());
     return 1;

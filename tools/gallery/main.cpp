@@ -1,6 +1,6 @@
 // harmolo-gallery: every widget of the toolkit in a window, in a chosen skin.
 //   harmolo-gallery --skin NAME          a real window (X11 on Linux, win32 on Windows)
-//   harmolo-gallery --headless --out DIR  DIR/<skin>.png, <skin>-menu.png, <skin>-box.png for each skin
+//   harmolo-gallery --headless --out DIR  DIR/<skin>.png, -menu, -box, -controls and -controls-menu.png for each skin
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -1,0 +1,42 @@
+// TklGuiStitchedSwitch: an on/off button drawn from a two-glyph strip chosen by the skin.
+#pragma once
+#include "klStitchedImageList.h"
+#include "klWidget.h"
+
+class TklGuiStitchedSwitch : public TWidget {
+public:
+  TklGuiStitchedSwitch();
+  ~TklGuiStitchedSwitch() override;
+
+  bool Value() const { return FGlyph == 1; }
+  // Glyph 1 for true, 0 for false; a change redraws and raises OnChange (not while loading).
+  void SetValue(bool V);
+  int GlyphNr() const { return FGlyph; }
+  bool Transparent = true;
+  TColor Color = RGBA(0, 0, 0);  // under the glyph unless Transparent
+  // The strip in use: "STITCHED_ONOFF_DARK" or "STITCHED_ONOFF_BRIGHT" once loaded.
+  const TStitchedImageList& ImageList() const { return FImages; }
+  std::string ArtworkName() const { return FArtwork; }
+
+  TNotifyEvent OnChange;
+  TBeforeMouseDownEvent OnBeforeMouseDown;
+  TMouseWheelEventHandler OnMouseWheelUp, OnMouseWheelDown;
+
+  void BeginLoad() { FLoading = true; }
+  // Takes the artwork of the active skin.
+  void Loaded();
+
+  void Paint(TCanvas& C) override;
+  void MouseDown(const TMouseEvent& E) override;
+  // The wheel does not switch; it only raises the wheel events.
+  bool MouseWheel(int Delta, TShiftState Shift, TPoint Pos) override;
+  void MouseEnter() override { Invalidate(); }
+  void MouseLeave() override { Invalidate(); }
+
+private:
+  void SetGlyph(int G);
+  TStitchedImageList FImages;
+  std::string FArtwork;
+  int FGlyph = 0;
+  bool FLoading = false, FDestroying = false;
+};
