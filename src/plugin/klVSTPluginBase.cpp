@@ -244,8 +244,14 @@ bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
 }
 
 bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* Owner) {
-  bool Failed = false;
   std::string Error;
+  if (ReadState(Chunk, CheckFile, Error)) return true;
+  ShowError("Load Preset", "Error loading preset.", Error, Owner);
+  return false;
+}
+
+bool TVSTPluginBase::ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error) {
+  bool Failed = false;
   {
     std::lock_guard<std::recursive_mutex> Lock(FStateLock);
     // The parameters are single values, set one by one; the rest is read apart from the state in
@@ -267,7 +273,6 @@ bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* 
     FMidiCCList->Assign(Bindings);
     SetPresetName(Name);
   }
-  if (Failed) ShowError("Load Preset", "Error loading preset.", Error, Owner);
   return !Failed;
 }
 
@@ -373,35 +378,45 @@ void TVSTPluginBase::LoadInitPreset() {
 }
 
 void TVSTPluginBase::CmdInit() {
-  if (Presenter->ShowMessageBox(OwnerWindow(), "Initialize preset?", "Init", TMsgKind::Confirmation,
-                                TMsgButtons::YesNo) == TMsgResult::No)
-    return;
-  LoadInitPreset();
-  if (IPluginEditor* E = Editor()) {
-    E->ReloadControls();
-    E->ShowInfo("");
-  }
+  Presenter->ShowMessageBoxAsync(OwnerWindow(), "Initialize preset?", "Init", TMsgKind::Confirmation,
+                                 TMsgButtons::YesNo, [this](TMsgResult Answer) {
+                                   if (Answer == TMsgResult::No) return;
+                                   LoadInitPreset();
+                                   if (IPluginEditor* E = Editor()) {
+                                     E->ReloadControls();
+                                     E->ShowInfo("");
+                                   }
+                                 });
 }
 
 void TVSTPluginBase::CmdLoadPreset() {
   if (!Dialogs) return;
   Dialogs->BrowsePresets(FPresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
     if (Ok) {
-      try {
-        TMemoryStreamChunk Chunk;
-        ReadContainerFile(Path, Chunk);
-        LoadState(Chunk, false, OwnerWindow());
-        SetPresetName(FileBaseName(Path));
-      } catch (const std::exception& E) {
-        ShowError("Load Preset", "Error loading preset from file.", E.what(), OwnerWindow());
-        FParameterValues->ResetAll();
-      }
+      LoadPresetFile(Path);
     } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
       SetPresetName("");
     }
     // The click that closed the browser must not reach the editor.
     Dialogs->FlushMouseMessages();
   });
+}
+
+void TVSTPluginBase::LoadPresetFile(const std::string& Path) {
+  TMemoryStreamChunk Chunk;
+  try {
+    ReadContainerFile(Path, Chunk);
+  } catch (const std::exception& E) {
+    ShowCommandError("Load Preset", "Error loading preset from file.", E.what(),
+                     [this] { FParameterValues->ResetAll(); });
+    return;
+  }
+  // The body's own error is told first; the file's name is shown whatever the body held.
+  std::string Error;
+  if (ReadState(Chunk, false, Error))
+    SetPresetName(FileBaseName(Path));
+  else
+    ShowCommandError("Load Preset", "Error loading preset.", Error, [this, Path] { SetPresetName(FileBaseName(Path)); });
 }
 
 void TVSTPluginBase::CmdSavePreset() {
@@ -417,21 +432,32 @@ void TVSTPluginBase::CmdSavePreset() {
       return;
     }
     std::string Path = PresetFile(Name);
+    bool Exists = false;
     try {
-      if (FileIsPresent(Path) &&
-          Presenter->ShowMessageBox(OwnerWindow(), "Overwrite existing preset?", "Preset Exists",
-                                    TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgResult::No)
-        return;
-      SetPresetName(Name);
-      TMemoryStreamChunk Chunk;
-      if (!SaveState(Chunk, OwnerWindow())) return;
-      ForceDirectories(FPresetsFolder);
-      WriteFileReplacing(Path, Chunk.SaveToBytes());
-      NotifyStateChanged();
+      Exists = FileIsPresent(Path);
     } catch (const std::exception& E) {
-      ShowError("Save Preset", "Error saving preset to file.", E.what(), OwnerWindow());
+      ShowCommandError("Save Preset", "Error saving preset to file.", E.what(), nullptr);
+      return;
     }
+    if (!Exists) return SavePresetFile(Name, Path);
+    Presenter->ShowMessageBoxAsync(OwnerWindow(), "Overwrite existing preset?", "Preset Exists",
+                                   TMsgKind::Confirmation, TMsgButtons::YesNo, [this, Name, Path](TMsgResult Answer) {
+                                     if (Answer != TMsgResult::No) SavePresetFile(Name, Path);
+                                   });
   });
+}
+
+void TVSTPluginBase::SavePresetFile(const std::string& Name, const std::string& Path) {
+  try {
+    SetPresetName(Name);
+    TMemoryStreamChunk Chunk;
+    if (!SaveState(Chunk, OwnerWindow())) return;
+    ForceDirectories(FPresetsFolder);
+    WriteFileReplacing(Path, Chunk.SaveToBytes());
+    NotifyStateChanged();
+  } catch (const std::exception& E) {
+    ShowCommandError("Save Preset", "Error saving preset to file.", E.what(), nullptr);
+  }
 }
 
 // ---- settings, skins and host ------------------------------------------------------------------
@@ -479,13 +505,17 @@ void TVSTPluginBase::LoadSettings() {
   DisplayOctaveOffset.store(static_cast<int8_t>(FLowestOctave));
 }
 
+void TVSTPluginBase::WriteSettings() {
+  ForceDirectories(FBaseFolder);
+  TIniFile Ini(FSettingsFile);
+  Ini.WriteInteger(kSettingsSection, "Style", FStyle);
+  Ini.WriteInteger(kSettingsSection, "LowestOctave", FLowestOctave);
+  WriteExtraSettings(Ini);
+}
+
 bool TVSTPluginBase::SaveSettings() {
   try {
-    ForceDirectories(FBaseFolder);
-    TIniFile Ini(FSettingsFile);
-    Ini.WriteInteger(kSettingsSection, "Style", FStyle);
-    Ini.WriteInteger(kSettingsSection, "LowestOctave", FLowestOctave);
-    WriteExtraSettings(Ini);
+    WriteSettings();
     return true;
   } catch (const std::exception& E) {
     ShowError("Save Settings", "Error saving settings.", E.what(), OwnerWindow());
@@ -508,10 +538,20 @@ void TVSTPluginBase::SetLowestOctave(int32_t V) {
 
 void TVSTPluginBase::ChooseSkin(int32_t Index) {
   if (Index == FStyle) return;
-  SetStyle(Index);
-  Presenter->ShowMessageBox(OwnerWindow(),
-                            "Please close and re-open the plugin window for skin changes to take effect.",
-                            "Change Skin", TMsgKind::Information, TMsgButtons::OK);
+  FStyle = Index;
+  auto TellToReopen = [this] {
+    Presenter->ShowMessageBoxAsync(OwnerWindow(),
+                                   "Please close and re-open the plugin window for skin changes to take effect.",
+                                   "Change Skin", TMsgKind::Information, TMsgButtons::OK, nullptr);
+  };
+  // A failed save is told first; the hint follows once that box is answered.
+  try {
+    WriteSettings();
+  } catch (const std::exception& E) {
+    ShowCommandError("Save Settings", "Error saving settings.", E.what(), TellToReopen);
+    return;
+  }
+  TellToReopen();
 }
 
 bool TVSTPluginBase::IsHostLive() { return HostProduct() == "Live"; }
@@ -641,4 +681,12 @@ void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Te
     if (FInHostCall && Editor()) return PostErrorBox({Caption, Box});
   }
   Presenter->ShowMessageBox(Owner, Box, Caption, TMsgKind::Warning, TMsgButtons::OK);
+}
+
+void TVSTPluginBase::ShowCommandError(const std::string& Caption, const std::string& Text, const std::string& Message,
+                                      std::function<void()> Then) {
+  Presenter->ShowMessageBoxAsync(OwnerWindow(), Text + "\r\n\r\n\"" + Message + "\"", Caption, TMsgKind::Warning,
+                                 TMsgButtons::OK, [Then = std::move(Then)](TMsgResult) {
+                                   if (Then) Then();
+                                 });
 }

@@ -120,6 +120,7 @@ public:
   int32_t LowestOctave() const override { return FLowestOctave; }               // [ui]
   void LoadSettings();           // [ui]
   bool SaveSettings();           // [ui] false (after its message box) when the file was not written
+  void WriteSettings();          // [ui] raises when the file cannot be written
   void SetStyle(int32_t V);      // [ui]
   void SetLowestOctave(int32_t V) override;  // [ui]
   void ChooseSkin(int32_t Index) override;   // [ui] a skin item of the menu
@@ -159,6 +160,9 @@ protected:
   // A message box for an error caught at command level: Text, CR LF CR LF, "<message>". [ui], or
   // inside a host chunk call, where it waits for the editor's next idle if an editor is open.
   void ShowError(const std::string& Caption, const std::string& Text, const std::string& Message, void* Owner);
+  // [ui] The same box over the editor from a user command, without blocking; Then runs once it is answered.
+  void ShowCommandError(const std::string& Caption, const std::string& Text, const std::string& Message,
+                        std::function<void()> Then);
   const TReadEpoch& ReadEpoch() const { return FReadEpoch; }
   // [audio] Asks the editor to show the chord line; carried to [ui] at the next idle.
   void PostShowChordInfo();
@@ -184,6 +188,10 @@ private:
   void PostPresetButton();           // [any] but [audio]
   void HandlePosts();                // [ui]
   void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);
+  // LoadState without its message box: false with the error's text.
+  bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error);
+  void LoadPresetFile(const std::string& Path);                           // [ui] Load Preset with OK
+  void SavePresetFile(const std::string& Name, const std::string& Path);  // [ui] Save Preset, once allowed
   void ResolveFolders();
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
