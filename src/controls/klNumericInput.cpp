@@ -108,6 +108,11 @@ void TklNumericInput::MouseDown(const TMouseEvent& E) {
   TWidget::MouseDown(E);
 }
 
+void TklNumericInput::DblClick(const TMouseEvent& E) {
+  MouseDown(E);
+  TWidget::DblClick(E);
+}
+
 void TklNumericInput::MouseMove(const TMouseEvent& E) {
   if (FPressAllowed && (E.Shift & ssLeft) && E.Y != FLastY) {
     float Step = (E.Shift & ssShift) ? kDragStep / 5 : kDragStep;
@@ -132,6 +137,8 @@ bool TklNumericInput::MouseWheel(int Delta, TShiftState Shift, TPoint Pos) {
   if (Delta > 0) SetValue(FValue + kDragStep / 2);
   // Taken here either way, so the focused widget does not turn it a second time.
   TWidget::MouseWheel(Delta, Shift, Pos);
+  if (Delta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, Shift, Pos);
+  if (Delta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, Shift, Pos);
   return true;
 }
 

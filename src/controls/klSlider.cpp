@@ -129,6 +129,11 @@ void TklSlider::MouseDown(const TMouseEvent& E) {
   }
 }
 
+void TklSlider::DblClick(const TMouseEvent& E) {
+  MouseDown(E);
+  TWidget::DblClick(E);
+}
+
 void TklSlider::MouseMove(const TMouseEvent& E) {
   if (!FPressAllowed) return;
   if ((E.Shift & ssShift) && !FDown.Fine) {
@@ -158,6 +163,8 @@ bool TklSlider::MouseWheel(int Delta, TShiftState Shift, TPoint Pos) {
   }
   // Taken here either way, so the focused widget does not turn it a second time.
   TWidget::MouseWheel(Delta, Shift, Pos);
+  if (Delta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, Shift, Pos);
+  if (Delta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, Shift, Pos);
   return true;
 }
 

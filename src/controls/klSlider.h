@@ -54,6 +54,8 @@ public:
   TklSliderGetTextEvent OnGetText;
   TklSliderGetTextEvent OnGetTextMenu;
   TNotifyEvent OnChange;
+  // Raised after the control's own wheel handling, for a turn away from or towards the user.
+  std::function<bool(TWidget* Sender, TShiftState Shift, TPoint Pos)> OnMouseWheelUp, OnMouseWheelDown;
   TNotifyEvent OnChangeRandom;
 
   // Item handlers for menus a page builds: the item's Tag becomes the value or the random band.
@@ -68,6 +70,8 @@ public:
 
   void Paint(TCanvas& C) override;
   void MouseDown(const TMouseEvent& E) override;
+  // The second press of a double-click is a press like the first.
+  void DblClick(const TMouseEvent& E) override;
   void MouseMove(const TMouseEvent& E) override;
   void MouseUp(const TMouseEvent& E) override;
   bool MouseWheel(int Delta, TShiftState Shift, TPoint Pos) override;

@@ -142,6 +142,14 @@ TEST_F(SliderTest, DragFollowsThePointerAndShiftMakesItFine) {
   P.MouseUp(At(200));
 }
 
+TEST_F(SliderTest, ADoubleClickActsAsTwoPresses) {
+  int Presses = 0;
+  S->OnBeforeMouseDown = [&](TWidget*, TMouseButton, TShiftState, int, int, bool&) { ++Presses; };
+  P.DoubleClick(At(97));
+  EXPECT_EQ(Presses, 2);
+  EXPECT_EQ(S->Value(), 250);
+}
+
 TEST_F(SliderTest, AltDragKeepsAdjustingTheBand) {
   S->SetValue(250);
   P.MouseDown(At(193), TMouseButton::Left, ssAlt);
@@ -174,6 +182,9 @@ TEST_F(SliderTest, AVetoedPressChangesNothingUntilTheNextAllowedPress) {
 TEST_F(SliderTest, WheelActsOnlyUnderThePointer) {
   S->SetValue(250);
   S->SetFocus();
+  std::string Turns;
+  S->OnMouseWheelUp = [&](TWidget*, TShiftState, TPoint) { Turns += "U"; return false; };
+  S->OnMouseWheelDown = [&](TWidget*, TShiftState, TPoint) { Turns += "D"; return false; };
   P.Wheel(At(50), 120);
   EXPECT_EQ(S->Value(), 250.25f);
   EXPECT_EQ(S->DisplayText(), "250.25");
@@ -187,6 +198,7 @@ TEST_F(SliderTest, WheelActsOnlyUnderThePointer) {
   TRect O = Other->WindowRect(), Sc = W->ScreenBounds();
   P.Wheel({Sc.X + O.X + 5, Sc.Y + O.Y + 5}, 120);
   EXPECT_EQ(S->Value(), 250);
+  EXPECT_EQ(Turns, "UDU");  // once per message under the pointer, after the slider's own step
 }
 
 TEST_F(SliderTest, PaintsBarBandBorderAndText) {
