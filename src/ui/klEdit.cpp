@@ -175,7 +175,8 @@ void TEdit::Paint(TCanvas& C) {
   using R = TSkinRole;
   TRect B = ClientRect();
   bool On = Usable();
-  C.FillRoundRect(B, 3, SkinColor(On && !ReadOnly ? R::EditBackground : R::ButtonFaceDisabled));
+  TColor Bg = ColorA(Color) ? Color : SkinColor(On && !ReadOnly ? R::EditBackground : R::ButtonFaceDisabled);
+  C.FillRoundRect(B, 3, Bg);
   C.StrokeRoundRect(B, 3, 1, SkinColor(Focused() ? R::EditBorderFocused : R::EditBorder));
   TRect T = TextBox();
   C.Save();

@@ -13,6 +13,7 @@ public:
   bool ReadOnly = false;
   TFont Font;
   TTextAlign Alignment = TTextAlign::Left;
+  TColor Color = 0;  // background; with alpha 0 the skin's edit colour
   // Selection in characters.
   int SelStart() const { return std::min(FCaret, FAnchor); }
   int SelLength() const { return std::abs(FCaret - FAnchor); }

@@ -1,6 +1,7 @@
 // harmolo-gallery: every widget of the toolkit in a window, in a chosen skin.
 //   harmolo-gallery --skin NAME          a real window (X11 on Linux, win32 on Windows)
-//   harmolo-gallery --headless --out DIR  DIR/<skin>.png, -menu, -box, -controls and -controls-menu.png for each skin
+//   harmolo-gallery --headless --out DIR  DIR/<skin>.png, -menu, -box, -controls, -controls-menu, -values,
+//                                        -values-menu, -input-text and -input-number.png for each skin
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "klCommon.h"
 #include "klGallery.h"
 #include "klGalleryShots.h"
+#include "klGalleryValues.h"
 #include "klSkin.h"
 
 int main(int Argc, char** Argv) {
@@ -27,6 +29,7 @@ int main(int Argc, char** Argv) {
     if (Headless) {
       if (Out.empty()) throw EklError("--headless needs --out DIR.");
       for (const std::string& F : WriteGalleryShots(Out)) std::printf("%s\n", F.c_str());
+      for (const std::string& F : WriteValueControlShots(Out)) std::printf("%s\n", F.c_str());
       return 0;
     }
     return RunGalleryWindow(Skin);
