@@ -82,7 +82,7 @@ TEST_F(AnsweredLaterFixture, CommandsWaitForTheAnswerThenGoOn) {
   };
   auto SkinStart = [](F& T) {
     // A file where the settings folder belongs: the settings cannot be written.
-    std::ofstream(T.Documents.Path / "Kelvane") << "in the way";
+    std::ofstream(PathOf(T.Documents.Path()) / "Kelvane") << "in the way";
     T.Plugin->ChooseSkin(2);
   };
   auto OnlyThisBox = [](F& T) { EXPECT_EQ(T.Presenter.Boxes.size(), 1u); };
@@ -130,7 +130,7 @@ TEST_F(AnsweredLaterFixture, CommandsWaitForTheAnswerThenGoOn) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::error_code Ignored;
-    std::filesystem::remove_all(Documents.Path / "Kelvane", Ignored);
+    std::filesystem::remove_all(PathOf(Documents.Path()) / "Kelvane", Ignored);
     Dialogs = {};
     Create();
     Presenter.Boxes.clear();
