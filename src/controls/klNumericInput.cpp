@@ -9,7 +9,7 @@ TklNumericInput::TklNumericInput()
     : FBorderColor(SkinColor(TSkinRole::clWindowFrame)),
       FColor(SkinColor(TSkinRole::clWindow)),
       FFontColor(SkinColor(TSkinRole::clWindowText)),
-      FPopup(std::make_unique<TPopupMenu>()) {
+      FPopup(std::make_unique<TklPopupMenu>()) {
   TabStop = true;
   SetBounds({0, 0, 42, 21});
 }
@@ -154,7 +154,7 @@ void TklNumericInput::ApplySkin() {
 }
 
 void TklNumericInput::MenuOpening() {
-  CheckValueItems(FPopup->Items, ValueAsInteger(), true);
+  FPopup->CheckItemsByTag(ValueAsInteger(), nullptr, true);
   if (OnPopupPopupMenu) OnPopupPopupMenu(this, FPopup.get());
 }
 

@@ -7,6 +7,7 @@
 
 #include "klFont.h"
 #include "klMenu.h"
+#include "klPopupMenu.h"
 #include "klWidget.h"
 
 class TklNumericInput;
@@ -82,7 +83,7 @@ private:
   int FMaxValue = 100, FMinValue = 0;
   float FValue = 0;
   bool FPressAllowed = false;
-  std::unique_ptr<TPopupMenu> FPopup;
+  std::unique_ptr<TklPopupMenu> FPopup;
   int FLastY = -1;
   bool FDragging = false;
   static constexpr float kDragStep = 0.25f;

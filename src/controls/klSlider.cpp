@@ -181,12 +181,12 @@ void TklSlider::ApplySkin() {
 }
 
 void TklSlider::BuildPopup() {
-  FPopup = std::make_unique<TPopupMenu>();
+  FPopup = std::make_unique<TklPopupMenu>();
   if (OnPopulatePopupMenu) {
     OnPopulatePopupMenu(this, FPopup.get());
     return;
   }
-  FPopup->OnPopup = [this](TWidget*) { CheckValueItems(FPopup->Items, RoundInt(FValue), true); };
+  FPopup->OnPopup = [this](TWidget*) { FPopup->CheckItemsByTag(RoundInt(FValue), nullptr, true); };
   std::string Group;
   TMenuItem* Into = &FPopup->Items;
   for (int I = FMaxValue; I >= FMinValue; --I) {

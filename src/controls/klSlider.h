@@ -8,6 +8,7 @@
 
 #include "klFont.h"
 #include "klMenu.h"
+#include "klPopupMenu.h"
 #include "klWidget.h"
 
 class TklSlider;
@@ -93,6 +94,6 @@ private:
   bool FShowText = true, FUseRandom = false;
   bool FPressAllowed = true;
   TMouseDownInfo FDown;
-  std::unique_ptr<TPopupMenu> FPopup;
+  std::unique_ptr<TklPopupMenu> FPopup;
   static constexpr float kWheelStep = 0.25f;
 };

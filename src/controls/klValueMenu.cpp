@@ -14,15 +14,6 @@ constexpr TklValueColors kRows[] = {
      RGBA(242, 138, 96)},
 };
 
-bool CheckUnder(TMenuItem& Parent, int Tag, bool CheckParents) {
-  bool Any = false;
-  for (auto& I : Parent.Items()) {
-    bool Below = I->HasSubmenu() && CheckUnder(*I, Tag, CheckParents);
-    I->Checked = I->Tag == Tag || (CheckParents && Below);
-    Any = Any || I->Tag == Tag || Below;
-  }
-  return Any;
-}
 }  // namespace
 
 const TklValueColors* ValueColorsOfActiveSkin() {
@@ -31,8 +22,6 @@ const TklValueColors* ValueColorsOfActiveSkin() {
     if (ActiveSkinName() == R.Skin) return &R;
   return nullptr;
 }
-
-void CheckValueItems(TMenuItem& Root, int Tag, bool CheckParents) { CheckUnder(Root, Tag, CheckParents); }
 
 bool IsPointerOver(TWidget* Control, TPoint Local) {
   TWindow* W = Control->Window();

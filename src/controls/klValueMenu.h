@@ -1,5 +1,4 @@
-// What the value controls share: their skin colour rows, the check marks of their value menus,
-// and where the wheel pointer is.
+// What the value controls share: their skin colour rows and where the wheel pointer is.
 #pragma once
 #include <string>
 
@@ -13,9 +12,6 @@ struct TklValueColors {
 };
 // [ui] The row of the active skin, or null for another name or no skin.
 const TklValueColors* ValueColorsOfActiveSkin();
-// [ui] Checks the items carrying Tag (and, with CheckParents, the submenus leading to them) and
-// unchecks every other item of the menu.
-void CheckValueItems(TMenuItem& Root, int Tag, bool CheckParents);
 // [ui] Whether the pointer at Local (the control's coordinates) is over the control itself and not
 // over another widget in front of it.
 bool IsPointerOver(TWidget* Control, TPoint Local);
