@@ -4,6 +4,7 @@
 //                                        -values-menu, -input-text and -input-number.png for each skin
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "klCommon.h"
@@ -28,6 +29,8 @@ int main(int Argc, char** Argv) {
   try {
     if (Headless) {
       if (Out.empty()) throw EklError("--headless needs --out DIR.");
+      std::error_code Ignored;  // a folder that cannot be made shows as the first picture's error
+      std::filesystem::create_directories(std::filesystem::path(std::u8string(Out.begin(), Out.end())), Ignored);
       for (const std::string& F : WriteGalleryShots(Out)) std::printf("%s\n", F.c_str());
       for (const std::string& F : WriteValueControlShots(Out)) std::printf("%s\n", F.c_str());
       return 0;
