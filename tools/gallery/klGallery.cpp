@@ -1,24 +1,10 @@
 #include "klGallery.h"
 
+#include "klGalleryGroup.h"
 #include "klMessageDialog.h"
 #include "klSkin.h"
 
 namespace {
-// A rounded translucent group with a heading.
-class TGroup : public TWidget {
-public:
-  explicit TGroup(const std::string& Title) : FTitle(Title) {}
-  void Paint(TCanvas& C) override {
-    TRect B = ClientRect();
-    C.FillRoundRect(B, 6, WithAlpha(SkinColor(TSkinRole::scPanel), 225));
-    C.StrokeRoundRect(B, 6, 1, SkinColor(TSkinRole::scHintGradientBase));
-    DrawTextIn(C, {"Segoe UI", 12, true}, FTitle, {12, 6, B.W - 24, 18}, SkinColor(TSkinRole::WindowText));
-  }
-
-private:
-  std::string FTitle;
-};
-
 class THeading : public TWidget {
 public:
   void Paint(TCanvas& C) override {
@@ -52,7 +38,7 @@ TGalleryWindow::TGalleryWindow() {
   Skin->Alignment = TTextAlign::Right;
   Skin->SetBounds({kWidth - 330, 8, 318, 26});
 
-  auto* Buttons = Add<TGroup>("Buttons");
+  auto* Buttons = Add<TGalleryGroup>("Buttons");
   Buttons->SetBounds({10, 50, 308, 112});
   btnOK = Buttons->Add<TButton>("OK");
   btnOK->Default = true;
@@ -71,7 +57,7 @@ TGalleryWindow::TGalleryWindow() {
   for (TButton* B : {btnOK, btnCancel, Back})
     B->OnClick = [this, B](TWidget*) { LastEvent = "click: " + B->Caption(); };
 
-  auto* Edits = Add<TGroup>("Edit fields");
+  auto* Edits = Add<TGalleryGroup>("Edit fields");
   Edits->SetBounds({10, 170, 308, 132});
   auto* lblName = Edits->Add<TLabel>("&Name");
   lblName->Font = Ui;
@@ -98,7 +84,7 @@ TGalleryWindow::TGalleryWindow() {
   Small->Font = {"Tahoma", 11, false};
   Small->SetBounds({12, 98, 280, 20});
 
-  auto* Lists = Add<TGroup>("List box");
+  auto* Lists = Add<TGalleryGroup>("List box");
   Lists->SetBounds({328, 50, 318, 252});
   lstChords = Lists->Add<TListBox>();
   lstChords->Font = Ui;
@@ -109,7 +95,7 @@ TGalleryWindow::TGalleryWindow() {
   lstChords->SetItemIndex(1);
   lstChords->OnDblClick = [this](TWidget*) { LastEvent = "double-click: " + lstChords->Items[size_t(lstChords->ItemIndex())]; };
 
-  auto* Info = Add<TGroup>("");
+  auto* Info = Add<TGalleryGroup>("");
   Info->SetBounds({10, 312, 636, 98});
   lblInfo = Info->Add<TLabel>("Chord: Minor");
   lblInfo->Font = {"Tahoma", 11, false};

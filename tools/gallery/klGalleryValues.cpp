@@ -1,5 +1,6 @@
 #include "klGalleryValues.h"
 
+#include "klGalleryGroup.h"
 #include "klCommon.h"
 #include "klDesktop.h"
 #include "klHeadless.h"
@@ -9,21 +10,6 @@
 #include "klSkin.h"
 
 namespace {
-// A rounded translucent group with a heading, as the editor pages have them.
-class TValueGroup : public TWidget {
-public:
-  explicit TValueGroup(const std::string& Title) : FTitle(Title) {}
-  void Paint(TCanvas& C) override {
-    TRect B = ClientRect();
-    C.FillRoundRect(B, 6, WithAlpha(SkinColor(TSkinRole::scPanel), 225));
-    C.StrokeRoundRect(B, 6, 1, SkinColor(TSkinRole::scHintGradientBase));
-    DrawTextIn(C, {"Segoe UI", 12, true}, FTitle, {12, 6, B.W - 24, 18}, SkinColor(TSkinRole::WindowText));
-  }
-
-private:
-  std::string FTitle;
-};
-
 TLabel* AddLabel(TWidget* Parent, const std::string& Text, const TRect& R) {
   auto* L = Parent->Add<TLabel>(Text);
   L->Font = {"Segoe UI", 12, true};
@@ -36,7 +22,7 @@ std::string Signed(float V) { return IntToText(RoundInt(V), true); }
 
 TValueControlsWindow::TValueControlsWindow() {
   TWidget::SetBounds({0, 0, kWidth, kHeight});
-  auto* Notes = Add<TValueGroup>("Note delays (start and end, ms)");
+  auto* Notes = Add<TGalleryGroup>("Note delays (start and end, ms)");
   Notes->SetBounds({10, 10, kWidth - 20, 176});
   const char* Names[] = {"1st", "3rd", "5th", "7th", "9th"};
   const float Values[][4] = {{0, 0, 120, 40}, {35, 20, 250, 120}, {80, 60, 400, 0}, {500, 250, 600, 200},
@@ -61,7 +47,7 @@ TValueControlsWindow::TValueControlsWindow() {
     }
   }
 
-  auto* Boxes = Add<TValueGroup>("Numeric inputs");
+  auto* Boxes = Add<TGalleryGroup>("Numeric inputs");
   Boxes->SetBounds({10, 194, 420, 96});
   AddLabel(Boxes, "Transpose", {12, 32, 80, 24});
   numTranspose = Boxes->Add<TklNumericInput>();
@@ -93,7 +79,7 @@ TValueControlsWindow::TValueControlsWindow() {
   Note->ColorRole = TSkinRole::DisabledText;
   Note->SetBounds({12, 64, 396, 20});
 
-  auto* Edits = Add<TValueGroup>("Numeric edit boxes");
+  auto* Edits = Add<TGalleryGroup>("Numeric edit boxes");
   Edits->SetBounds({438, 194, kWidth - 448, 96});
   AddLabel(Edits, "Value", {12, 32, 50, 24});
   txtNumber = Edits->Add<TklNumericEdit>();
