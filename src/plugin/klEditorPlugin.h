@@ -58,6 +58,8 @@ public:
   virtual TChordSetup ChordSetupCopy() const = 0;
   // The edited slots and octave switch made current in one step; the selected slot stays.
   virtual void PublishChordSetup(const TChordSetup& Setup) = 0;
+  // Tells the host that the state changed, so that it marks its project as modified.
+  virtual void NotifyStateChanged() = 0;
 
   // ---- identity and the editor's services ---------------------------------------------------------
   virtual const std::string& ProductTitle() const = 0;  // "Harmolo"

@@ -131,7 +131,7 @@ public:
   bool IsHostBitwig();   // [ui]
   bool IsHostUnknown();  // [ui]
   void TouchParameter(const std::string& Name) override;  // [ui]
-  void NotifyStateChanged();                     // [any]
+  void NotifyStateChanged() override;            // [any]
 
   // ---- controller learning ------------------------------------------------------------
   // [any] The bindings; each of its members says on which thread it runs.

@@ -70,8 +70,8 @@ public:
   virtual TPoint CursorPos() = 0;
   // Drops mouse input waiting to be handled.
   virtual void FlushMouseMessages() = 0;
-  // Replays a click of the left button at a screen point.
-  virtual void ClickAt(TPoint Screen) = 0;
+  // Replays a click (press and release) of a button at a screen point, for whatever window is there.
+  virtual void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) = 0;
   virtual void Beep() {}
 };
 

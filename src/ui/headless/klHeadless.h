@@ -23,7 +23,7 @@ public:
   bool IsRightButtonDown() override { return FRight; }
   TPoint CursorPos() override { return FMouse; }
   void FlushMouseMessages() override {}
-  void ClickAt(TPoint Screen) override { Click(Screen); }
+  void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) override { Click(Screen, B); }
   void Beep() override { ++Beeps; }
   int Beeps = 0;
 

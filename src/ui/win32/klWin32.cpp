@@ -149,12 +149,13 @@ public:
     MSG M;
     while (PeekMessageW(&M, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
   }
-  void ClickAt(TPoint S) override {
+  void ClickAt(TPoint S, TMouseButton B = TMouseButton::Left) override {
     SetCursorPos(S.X, S.Y);
     INPUT In[2] = {};
     In[0].type = In[1].type = INPUT_MOUSE;
-    In[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    In[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    bool Right = B == TMouseButton::Right, Middle = B == TMouseButton::Middle;
+    In[0].mi.dwFlags = Right ? MOUSEEVENTF_RIGHTDOWN : Middle ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_LEFTDOWN;
+    In[1].mi.dwFlags = Right ? MOUSEEVENTF_RIGHTUP : Middle ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_LEFTUP;
     SendInput(2, In, sizeof(INPUT));
   }
   void Beep() override { MessageBeep(MB_OK); }

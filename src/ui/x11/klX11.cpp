@@ -82,7 +82,7 @@ public:
     XEvent E;
     while (XCheckMaskEvent(Dpy(), ButtonPressMask | ButtonReleaseMask | PointerMotionMask, &E)) {}
   }
-  void ClickAt(TPoint Screen) override;
+  void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) override;
   void Beep() override { XBell(Dpy(), 0); }
   Cursor CursorFor(TCursor C) {
     static const std::map<TCursor, unsigned> Shapes = {{TCursor::Default, XC_left_ptr}, {TCursor::IBeam, XC_xterm},
@@ -422,7 +422,7 @@ void TX11Platform::Idle() {
   else XFlush(FDpy);
 }
 
-void TX11Platform::ClickAt(TPoint Screen) {
+void TX11Platform::ClickAt(TPoint Screen, TMouseButton B) {
   TX11Window* W = At(Screen);
   if (!W) return;
   TPoint O = W->ScreenOrigin();
@@ -436,7 +436,7 @@ void TX11Platform::ClickAt(TPoint Screen) {
     E.xbutton.y = Screen.Y - O.Y;
     E.xbutton.x_root = Screen.X;
     E.xbutton.y_root = Screen.Y;
-    E.xbutton.button = Button1;
+    E.xbutton.button = B == TMouseButton::Right ? Button3 : B == TMouseButton::Middle ? Button2 : Button1;
     E.xbutton.same_screen = True;
     XSendEvent(FDpy, W->FWin, True, Type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &E);
   }

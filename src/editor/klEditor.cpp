@@ -1,0 +1,3 @@
+#include "klEditor.h"
+
+TfrmEditor::TfrmEditor(IEditorPlugin& Plugin) : TfrmVSTEditorMenu(Plugin) { SetBounds({0, 0, kWidth, kHeight}); }

@@ -1,0 +1,9 @@
+#include "klVSTEditorBase.h"
+
+TfrmVSTEditorBase::TfrmVSTEditorBase(IEditorPlugin& Plugin) : TWindow(TWindowKind::Child), FPlugin(Plugin) {
+  SetBounds({0, 0, 531, 396});
+}
+
+TfrmVSTEditorBase::~TfrmVSTEditorBase() = default;
+
+void* TfrmVSTEditorBase::NativeWindow() const { return const_cast<TfrmVSTEditorBase*>(this); }

@@ -1,0 +1,5 @@
+#include "klVSTEditorMenu.h"
+
+TfrmVSTEditorMenu::TfrmVSTEditorMenu(IEditorPlugin& Plugin) : TfrmVSTEditorBase(Plugin) {
+  SetBounds({0, 0, 656, 396});
+}
