@@ -1,5 +1,7 @@
 #include "klVSTEditorBase.h"
 
+#include "klPlatform.h"
+
 TfrmVSTEditorBase::TfrmVSTEditorBase(IEditorPlugin& Plugin) : TWindow(TWindowKind::Child), FPlugin(Plugin) {
   SetBounds({0, 0, 531, 396});
 }
@@ -7,3 +9,5 @@ TfrmVSTEditorBase::TfrmVSTEditorBase(IEditorPlugin& Plugin) : TWindow(TWindowKin
 TfrmVSTEditorBase::~TfrmVSTEditorBase() = default;
 
 void* TfrmVSTEditorBase::NativeWindow() const { return const_cast<TfrmVSTEditorBase*>(this); }
+
+void TfrmVSTEditorBase::Idle() { Platform().Idle(); }

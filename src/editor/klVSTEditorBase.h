@@ -18,7 +18,8 @@ public:
   // ---- the plug-in's side of the window -------------------------------------------------
   int Width() const override { return TWidget::Width(); }
   int Height() const override { return TWidget::Height(); }
-  void Idle() override {}
+  // Input, timers and repaints of every toolkit window, without blocking.
+  void Idle() override;
   void ShowInfo(const std::string&) override {}
   void ReloadControls() override { UpdateControls(); }
   bool ChordSetupPageOpen() const override { return false; }
