@@ -161,7 +161,9 @@ void TfrmChordSetup::CreateControls() {
   // Every press on the page counts, so that a press that began inside and ends outside never
   // closes it; the octave input's press also ends learning.
   HookMouseBusy(this);
-  inputOctaveSwitch->OnMouseDown = [this](TWidget*, TMouseButton, TShiftState, int, int) { inputOctaveSwitchMouseDown(); };
+  inputOctaveSwitch->OnMouseDown = [this](TWidget*, TMouseButton, TShiftState, int, int) {
+    inputOctaveSwitchMouseDown();
+  };
 
   Panel->OnResize = [this] { panPanelResize(); };
   SetBounds(Bounds());
@@ -324,6 +326,7 @@ void TfrmChordSetup::Close() {
   FClickOutside.Stop();
   FMenuWatch.SetEnabled(false);
   ddmMenu.Close();
+  inputOctaveSwitch->PopupMenu()->Close();
   try {
     StoreSlots();
   } catch (...) {

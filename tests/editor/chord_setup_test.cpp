@@ -452,26 +452,31 @@ TEST_F(ChordSetupTest, APressThatBeganOnThePageNeverClosesIt) {
   EXPECT_EQ(Plugin->LearnMode(), 0);
 }
 
-TEST_F(ChordSetupTest, APressThatClosesTheRowMenuLeavesThePageOpen) {
+TEST_F(ChordSetupTest, APressThatClosesAMenuOfThePageLeavesThePageOpen) {
   TPoint Beside = OpenHostWindow();
-  TfrmChordSetup& Page = OpenPage();
-  P.Click(Centre(Page.btnMenu[2]));
-  ASSERT_TRUE(Page.ddmMenu.IsOpen());
-  P.MouseDown(Beside);
-  EXPECT_FALSE(Page.ddmMenu.IsOpen());
-  P.Advance(300);
-  P.MouseUp(Beside);
-  P.Advance(300);
-  ASSERT_NE(Editor->Page, nullptr);
-  EXPECT_FALSE(Page.MouseBusy());
-  // The next press beside it closes it.
-  P.Click(Beside);
-  P.Advance(100);
-  EXPECT_NE(Editor->Page, nullptr);  // a click already over when the page looks is no press
-  P.MouseDown(Beside);
-  P.Advance(100);
-  P.MouseUp(Beside);
-  EXPECT_EQ(Editor->Page, nullptr);
+  for (bool ValueMenu : {false, true}) {
+    TfrmChordSetup& Page = OpenPage();
+    TPopupMenu* Menu = ValueMenu ? Page.inputOctaveSwitch->PopupMenu() : &Page.ddmMenu;
+    if (ValueMenu) P.Click(Centre(Page.inputOctaveSwitch), TMouseButton::Right);
+    else P.Click(Centre(Page.btnMenu[2]));
+    ASSERT_TRUE(Menu->IsOpen()) << ValueMenu;
+    EXPECT_TRUE(Page.MouseBusy()) << ValueMenu;
+    P.MouseDown(Beside);
+    EXPECT_FALSE(Menu->IsOpen()) << ValueMenu;
+    P.Advance(300);
+    P.MouseUp(Beside);
+    P.Advance(300);
+    ASSERT_NE(Editor->Page, nullptr) << ValueMenu;
+    EXPECT_FALSE(Page.MouseBusy()) << ValueMenu;
+    // The next press beside it closes it.
+    P.Click(Beside);
+    P.Advance(100);
+    EXPECT_NE(Editor->Page, nullptr);  // a click already over when the page looks is no press
+    P.MouseDown(Beside);
+    P.Advance(100);
+    P.MouseUp(Beside);
+    EXPECT_EQ(Editor->Page, nullptr) << ValueMenu;
+  }
 }
 
 TEST_F(ChordSetupTest, TheStoredSlotsComeBackThroughTheHostChunk) {
