@@ -4,6 +4,7 @@
 
 namespace {
 TPlatform* GInstalled = nullptr;
+int GSilentCount = 0;
 }
 
 TPlatform& Platform() {
@@ -14,3 +15,11 @@ TPlatform& Platform() {
 }
 
 void SetPlatform(TPlatform* P) { GInstalled = P; }
+
+void WarningBeep() {
+  if (GSilentCount == 0) Platform().Beep();
+}
+
+TSilentBeeps::TSilentBeeps() { ++GSilentCount; }
+TSilentBeeps::~TSilentBeeps() { --GSilentCount; }
+bool TSilentBeeps::Active() { return GSilentCount > 0; }

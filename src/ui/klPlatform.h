@@ -81,3 +81,16 @@ TPlatform& Platform();
 void SetPlatform(TPlatform* P);
 // [ui] The native platform, created on first use; null where there is none (headless builds).
 TPlatform* NativePlatform();
+
+// [ui] The platform's warning sound, unless a window keeps the toolkit silent.
+void WarningBeep();
+// [ui] While one lives, WarningBeep stays silent: pages that close on a click beside them keep that
+// click from sounding. Any number may live at once; the sound returns when the last one goes.
+class TSilentBeeps {
+public:
+  TSilentBeeps();
+  ~TSilentBeeps();
+  TSilentBeeps(const TSilentBeeps&) = delete;
+  TSilentBeeps& operator=(const TSilentBeeps&) = delete;
+  static bool Active();
+};
