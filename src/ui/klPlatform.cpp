@@ -4,6 +4,7 @@
 
 namespace {
 TPlatform* GInstalled = nullptr;
+int GSilence = 0;
 }
 
 TPlatform& Platform() {
@@ -14,3 +15,11 @@ TPlatform& Platform() {
 }
 
 void SetPlatform(TPlatform* P) { GInstalled = P; }
+
+void TPlatform::WarningBeep() {
+  if (!TSilence::Active()) Beep();
+}
+
+TSilence::TSilence() { ++GSilence; }
+TSilence::~TSilence() { --GSilence; }
+bool TSilence::Active() { return GSilence > 0; }

@@ -72,7 +72,22 @@ public:
   virtual void FlushMouseMessages() = 0;
   // Replays a click (press and release) of a button at a screen point, for whatever window is there.
   virtual void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) = 0;
+  // The warning beep itself, whatever holds it back (backends implement it).
   virtual void Beep() {}
+  // The warning beep as the toolkit sounds it: nothing while a TSilence lives.
+  void WarningBeep();
+};
+
+// While one lives, WarningBeep is silent: windows that close on a click on another window hold
+// one for their lifetime, so that the click is not answered with the refused-click beep.
+class TSilence {
+public:
+  TSilence();
+  ~TSilence();
+  TSilence(const TSilence&) = delete;
+  TSilence& operator=(const TSilence&) = delete;
+  // [ui]
+  static bool Active();
 };
 
 // [ui] The platform of this process: the native one unless a test installed another.
