@@ -73,6 +73,13 @@ TfrmPresets::TfrmPresets() : TWindow(TWindowKind::Dialog), Timer(*this) {
   popMenu_Explorer->OnClick = [this](TWidget*) { popMenu_ExplorerClick(); };
 
   Timer.OnClose = [this] { CloseModal(TModalResult::Cancel); };
+  FMenuPressEnd.SetInterval(50);
+  FMenuPressEnd.OnTimer = [this](TTimer* T) {
+    if (Platform().IsLeftButtonDown() || Platform().IsRightButtonDown()) return;
+    T->SetEnabled(false);
+    FMenuPress = false;
+    UpdateTimerHold();
+  };
   // Its menu goes with it, whatever closed it.
   OnClose = [this](TWindow*) {
     Timer.Stop();
@@ -162,6 +169,8 @@ void TfrmPresets::lstPresetsMouseUp(TMouseButton Button, int X, int Y) {
   popMenu.Popup(this, {S.X + L.X + X, S.Y + L.Y + Y}, [this, Alive = std::weak_ptr<bool>(FAlive)](TMenuItem*) {
     if (Alive.expired()) return;
     FMenuOpen = false;
+    FMenuPress = Platform().IsLeftButtonDown() || Platform().IsRightButtonDown();
+    FMenuPressEnd.SetEnabled(FMenuPress);
     UpdateTimerHold();
   });
 }
@@ -228,7 +237,7 @@ void TfrmPresets::SetMouseHeld(bool Held) {
   UpdateTimerHold();
 }
 
-void TfrmPresets::UpdateTimerHold() { Timer.MouseBusy = FMouseHeld || FMenuOpen || FAsking; }
+void TfrmPresets::UpdateTimerHold() { Timer.MouseBusy = FMouseHeld || FMenuOpen || FMenuPress || FAsking; }
 
 IMessagePresenter& TfrmPresets::MessagePresenter() {
   static TToolkitMessagePresenter Toolkit;

@@ -12,6 +12,7 @@
 #include "klListBox.h"
 #include "klPopupMenu.h"
 #include "klSpTBXSpeedButton.h"
+#include "klTimer.h"
 #include "klWindow.h"
 
 class IMessagePresenter;
@@ -70,7 +71,9 @@ private:
 
   TImage Background;
   std::vector<std::string> FFileList;
-  bool FMouseHeld = false, FMenuOpen = false, FAsking = false;
+  bool FMouseHeld = false, FMenuOpen = false, FAsking = false, FMenuPress = false;
+  // The press that closed the menu outside the window ends the menu's business, not the window's.
+  TTimer FMenuPressEnd;
   // Held for the window's lifetime: a click that closes it must not ring.
   TSilence FSilence;
   // Answers arriving after the window has gone are dropped.

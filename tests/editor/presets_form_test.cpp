@@ -361,6 +361,26 @@ TEST_F(PresetsFormTest, HoldingTheButtonOnTheListAndDraggingOutsideDoesNotClose)
   EXPECT_EQ(Plugin->PresetName(), "b");
 }
 
+TEST_F(PresetsFormTest, APressThatClosesTheMenuDoesNotCloseTheBrowserToo) {
+  PutPreset("A.kelvanep");
+  TfrmPresets* F = OpenBrowser();
+  P.Click(Item(0), TMouseButton::Right);
+  ASSERT_TRUE(F->popMenu.IsOpen());
+  P.MouseDown(OnEditorFrame());
+  EXPECT_FALSE(F->popMenu.IsOpen());
+  P.Advance(300);
+  P.MouseUp(OnEditorFrame());
+  P.Advance(300);
+  ASSERT_EQ(B(), F);
+  EXPECT_TRUE(Editor->Presses.empty());
+  // The next press outside is the user's way out.
+  P.MouseDown(OnEditorFrame());
+  P.Advance(100);
+  P.MouseUp(OnEditorFrame());
+  EXPECT_EQ(B(), nullptr);
+  EXPECT_EQ(Editor->Presses.size(), 1u);
+}
+
 TEST_F(PresetsFormTest, AnEmptyOrAbsentFolderGivesAnEmptyListWithNothingToChoose) {
   for (bool Made : {false, true}) {
     SCOPED_TRACE(Made);
@@ -442,6 +462,45 @@ TEST_F(PresetsFormTest, TheDeleteQuestionOfTheToolkitIsABoxOverTheBrowser) {
   EXPECT_TRUE(Entries().empty());
   P.Key(vk::Escape);
   EXPECT_EQ(B(), nullptr);
+}
+
+TEST_F(PresetsFormTest, ManyPresetsRunDownThreeColumnsAndScrollSidewaysAColumnAtATime) {
+  char Name[32];
+  for (int I = 0; I < 120; ++I) {
+    std::snprintf(Name, sizeof Name, "Preset %03d.kelvanep", I);
+    PutPreset(Name);
+  }
+  Plugin->SetPresetName("Preset 070");
+  TfrmPresets* F = OpenBrowser();
+  TListBox* L = F->lstPresets;
+  // 438 pixels: 21 rows of 20, less the bottom edge the scroll mark takes: 21.
+  const int Rows = L->RowsPerColumn();
+  EXPECT_EQ(Rows, (438 - 2 - 6) / 20);
+  EXPECT_EQ(L->ItemIndex(), 70);
+  // The current preset is brought into view: its column is the rightmost shown.
+  EXPECT_EQ(L->TopIndex(), (70 / Rows - 2) * Rows);
+  P.Screenshot(Editor->ScreenBounds()).SavePng(
+      (std::filesystem::temp_directory_path() / "harmolo-presets-Carbon-columns.png").string());
+  TRect First = L->ItemRect(L->TopIndex()), Next = L->ItemRect(L->TopIndex() + Rows);
+  EXPECT_EQ(Next.X - First.X, (652 - 2) / 3);
+  EXPECT_EQ(Next.Y, First.Y);
+  P.Key(vk::Home);
+  EXPECT_EQ(L->TopIndex(), 0);
+  P.Key(vk::Right);
+  P.Key(vk::Right);
+  EXPECT_EQ(L->ItemIndex(), 2 * Rows);
+  EXPECT_EQ(L->TopIndex(), 0);
+  P.Key(vk::Right);  // into the fourth column: the view moves by one
+  EXPECT_EQ(L->TopIndex(), Rows);
+  P.Wheel(Centre(L), -120);
+  EXPECT_EQ(L->TopIndex(), 2 * Rows);
+  P.Wheel(Centre(L), 240);
+  EXPECT_EQ(L->TopIndex(), 0);
+  // A click picks the entry under it in any column.
+  P.Click(Screen(L, 1 + (652 - 2) / 3 * 2 + 20, 1 + 3 * 20 + 10));
+  EXPECT_EQ(L->ItemIndex(), 2 * Rows + 3);
+  P.Click(Centre(F->btnOK));
+  EXPECT_EQ(Plugin->PresetName(), "Preset 0" + std::to_string(2 * Rows + 3));
 }
 
 #ifndef _WIN32
