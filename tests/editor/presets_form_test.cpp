@@ -3,6 +3,7 @@
 // presets folder.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -194,6 +195,18 @@ TEST_F(PresetsFormTest, OkDoubleClickOpenAndEnterLoadTheChosenPresetThroughThePl
     EXPECT_TRUE(Presenter.Boxes.empty());
     EXPECT_TRUE(Editor->Presses.empty());  // the closing click stayed with the browser
   }
+}
+
+TEST_F(PresetsFormTest, AFileWithTheExtensionInCapitalsIsListedAndLoads) {
+  PutPreset("Bass.kelvanep", 3);
+  PutPreset("Up.KELVANEP", 5);
+  ASSERT_NE(OpenBrowser(), nullptr);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"Bass", "Up"}));
+  P.DoubleClick(Item(1));
+  EXPECT_EQ(B(), nullptr);
+  EXPECT_EQ(Param("Transpose"), 5);
+  EXPECT_EQ(Plugin->PresetName(), "Up");
+  EXPECT_TRUE(Presenter.Boxes.empty());
 }
 
 TEST_F(PresetsFormTest, CancelAndEscLoadNothing) {
