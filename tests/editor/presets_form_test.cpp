@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 
 #include "klDesktop.h"
 #include "klHeadless.h"
@@ -60,10 +59,11 @@ protected:
     SetPlatform(nullptr);
     PluginFixture::TearDown();
   }
-  void OpenEditor() {
+  // The browser asks its questions through the plug-in's recording presenter unless told otherwise.
+  void OpenEditor(IMessagePresenter* Boxes = nullptr) {
     Editor = std::make_unique<TEditorStandIn>();
     Editor->Open(nullptr, {0, 0, 708, 552});
-    Browse = std::make_unique<TklInputDialogs>(Editor.get(), &Presenter);
+    Browse = std::make_unique<TklInputDialogs>(Editor.get(), Boxes ? Boxes : &Presenter);
     Plugin->SetDialogs(Browse.get());
   }
   void CloseEditor() {
@@ -452,10 +452,7 @@ TEST_F(PresetsFormTest, TheDeleteQuestionOfTheToolkitIsABoxOverTheBrowser) {
   PutPreset("Pad.kelvanep");
   TToolkitMessagePresenter Toolkit;
   CloseEditor();
-  Editor = std::make_unique<TEditorStandIn>();
-  Editor->Open(nullptr, {0, 0, 708, 552});
-  Browse = std::make_unique<TklInputDialogs>(Editor.get(), &Toolkit);
-  Plugin->SetDialogs(Browse.get());
+  OpenEditor(&Toolkit);
   TfrmPresets* F = OpenBrowser();
   for (int Key : {vk::Escape, vk::Return}) {  // No, then Yes
     P.Click(Item(0), TMouseButton::Right);
