@@ -19,6 +19,7 @@ TklInputDialogs::~TklInputDialogs() {
   if (StillThere(FBrowser) && FBrowser->IsOpen()) FBrowser->CloseModal(TModalResult::Cancel);
   std::vector<TDialog*> Open = FOpen;
   for (TDialog* D : Open) {
+    if (!StillThere(D)) continue;
     if (D->IsOpen()) {
       D->CloseModal(TModalResult::Cancel);
     } else {

@@ -448,6 +448,21 @@ TEST_F(PresetsFormTest, ClosingTheEditorCancelsTheBrowser) {
   P.Key(vk::Escape);
 }
 
+TEST_F(PresetsFormTest, AnEditorWindowFreedBeforeItsDialogsLeavesThemNothingToTouch) {
+  PutPreset("Pad.kelvanep");
+  for (bool Browser : {true, false}) {
+    SCOPED_TRACE(Browser);
+    if (Browser) ASSERT_NE(OpenBrowser(), nullptr);
+    else Plugin->CmdSavePreset();  // the name dialog
+    ASSERT_FALSE(Editor->AcceptsInput());
+    Editor.reset();  // takes its modal window with it
+    TDesktop::Get().Settle();
+    EXPECT_EQ(TDesktop::Get().OpenWindowCount(), 0u);
+    CloseEditor();
+    OpenEditor();
+  }
+}
+
 TEST_F(PresetsFormTest, TheDeleteQuestionOfTheToolkitIsABoxOverTheBrowser) {
   PutPreset("Pad.kelvanep");
   TToolkitMessagePresenter Toolkit;
