@@ -5,10 +5,21 @@
 #include "klDesktop.h"
 #include "klInputDlg.h"
 #include "klInputDlgNumeric.h"
+#include "klPresetsForm.h"
+
+namespace {
+// A window freed with its owner (the editor closed first) is no longer among the desktop's.
+bool StillThere(TWindow* W) {
+  const auto& All = TDesktop::Get().Windows();
+  return W && std::find(All.begin(), All.end(), W) != All.end();
+}
+}  // namespace
 
 TklInputDialogs::~TklInputDialogs() {
+  if (StillThere(FBrowser) && FBrowser->IsOpen()) FBrowser->CloseModal(TModalResult::Cancel);
   std::vector<TDialog*> Open = FOpen;
   for (TDialog* D : Open) {
+    if (!StillThere(D)) continue;
     if (D->IsOpen()) {
       D->CloseModal(TModalResult::Cancel);
     } else {
@@ -46,9 +57,26 @@ void TklInputDialogs::InputNumber(const std::string& Caption, const std::string&
   FOpen.push_back(D);
 }
 
-void TklInputDialogs::BrowsePresets(const std::string&, const std::string&,
+void TklInputDialogs::BrowsePresets(const std::string& Folder, const std::string& Current,
                                     std::function<void(bool Ok, const std::string& Path)> Done) {
-  if (Done) Done(false, "");
+  if (FBrowser && !(StillThere(FBrowser) && FBrowser->IsOpen())) FBrowser = nullptr;
+  if (!FOwner || FBrowser) {
+    if (Done) Done(false, "");
+    return;
+  }
+  auto* B = static_cast<TfrmPresets*>(TDesktop::Get().Keep(std::make_unique<TfrmPresets>()));
+  B->PresetsFolder = Folder;
+  B->CurrentPreset = Current;
+  B->Presenter = FPresenter;
+  FBrowser = B;
+  B->ShowOver(*FOwner, [this, B, Done = std::move(Done)](TModalResult R) {
+    bool Ok = R == TModalResult::OK;
+    std::string Path = Ok ? B->SelectedFile() : "";
+    FBrowser = nullptr;
+    // Freed once the event that closed it is over.
+    TDesktop::Get().Discard(B);
+    if (Done) Done(Ok && !Path.empty(), Path);
+  });
 }
 
 void TklInputDialogs::FlushMouseMessages() { Platform().FlushMouseMessages(); }

@@ -1,5 +1,5 @@
 // A list of text items: selection by mouse and keys, double-click, right-click selects,
-// wheel scrolling, and owner drawing of items.
+// wheel scrolling, owner drawing of items, and a layout in several columns.
 #pragma once
 #include "klFont.h"
 #include "klWidget.h"
@@ -16,14 +16,30 @@ public:
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int I);
   int ItemHeight = 20;
+  // Above 0: the items run down one column after another, each Width / Columns wide, and the list
+  // scrolls sideways a column at a time. 0: one column scrolled by rows.
+  int Columns = 0;
+  // The first item shown (in columns: the first of the leftmost column shown).
   int TopIndex() const { return FTop; }
   void SetTopIndex(int I);
-  int ItemAt(int Y) const;  // -1 below the last item
+  int ItemAt(int Y) const;         // one column: -1 below the last item
+  int ItemAt(int X, int Y) const;  // any layout: -1 where there is no item
+  // Where item I is drawn (local pixels), while it is on show.
+  TRect ItemRect(int I) const;
+  // Whole rows in a column, and whole items on show at a time.
+  int RowsPerColumn() const;
+  int PageItems() const;
   TFont Font;
-  // Owner drawing: the handler paints item Index into Rect (the default look is painted first).
+  // Owner drawing: the handler paints item Index into Rect. Without OwnerDraw the list's own look
+  // is painted first; with it the handler paints the whole item (DrawItemBackground, ItemTextColor).
   std::function<void(TListBox* Sender, TCanvas& C, int Index, const TRect& Rect, TListItemState State)> OnDrawItem;
+  bool OwnerDraw = false;
+  // The fill of an item in a state (selected, hot or plain) and the colour of its text.
+  void DrawItemBackground(TCanvas& C, const TRect& Rect, TListItemState State) const;
+  TColor ItemTextColor(TListItemState State) const;
   TNotifyEvent OnChange;
 
+  void SetBounds(const TRect& R) override;
   void Paint(TCanvas& C) override;
   void MouseDown(const TMouseEvent& E) override;
   void MouseMove(const TMouseEvent& E) override;
@@ -33,7 +49,10 @@ public:
   bool KeyDown(int Key, TShiftState Shift) override;
 
 private:
-  int VisibleRows() const { return std::max(1, (Height() - 2) / std::max(ItemHeight, 1)); }
+  bool Scrolls() const;
+  int ColumnWidth() const;
+  int ColumnCount() const;  // columns the items fill
   void EnsureVisible(int I);
+  void PaintScrollMark(TCanvas& C);
   int FItemIndex = -1, FTop = 0, FHotItem = -1;
 };

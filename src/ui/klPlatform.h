@@ -72,6 +72,7 @@ public:
   virtual void FlushMouseMessages() = 0;
   // Replays a click (press and release) of a button at a screen point, for whatever window is there.
   virtual void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) = 0;
+  // Sounds the system's warning beep (backends implement it); toolkit code calls WarningBeep.
   virtual void Beep() {}
 };
 
