@@ -219,7 +219,10 @@ void TWindow::HandleMouseDown(TPoint P, TMouseButton B, TShiftState Shift, bool 
     D.Popup()->Dismiss();
     return;
   }
-  if (RefuseInput()) return;
+  if (RefuseInput()) {
+    WarningBeep();  // as a window system answers a press on a window that a modal one blocks
+    return;
+  }
   if (FKind != TWindowKind::Popup) D.SetActiveWindow(this);
   if (ChromeMouseDown(P, B)) return;
   TWidget* W = WidgetAt(P.X, P.Y);
