@@ -192,6 +192,8 @@ TEST_F(EditorFixture, UserGuideInTheBaseFolderIsOfferedAndOpened) {
   OpenAndCloseMenu();
   EXPECT_TRUE(Editor->ddmMenu_OpenUserGuide->Visible);
 
+#ifndef _WIN32
+  // The opener program stands for the shell: one that runs, then one that cannot be started.
   SetShellOpenProgram("true");
   ChooseMenu({"Open User Guide"});
   WaitForShellChildren();
@@ -204,6 +206,7 @@ TEST_F(EditorFixture, UserGuideInTheBaseFolderIsOfferedAndOpened) {
   EXPECT_EQ(Presenter.Boxes[0].Caption, "Open User Guide");
   EXPECT_EQ(Presenter.Boxes[0].Text, "Error opening file.\r\n\r\n\"" + Guide + "\"");
   EXPECT_EQ(Presenter.Boxes[0].Kind, TMsgKind::Information);
+#endif
 
   // A guide that went away meanwhile is no longer offered.
   ASSERT_TRUE(DeleteFileAt(Guide));

@@ -5,16 +5,27 @@
 #include "klDesktop.h"
 #include "klEditor.h"
 #include "klHeadless.h"
+#include "klMessageBox.h"
 #include "klPlugin.h"
 #include "klRegistry.h"
 #include "klSkin.h"
 
 namespace {
 
+// The pictures never wait for a box: any the plug-in would show is answered at once, unseen.
+class TSilentPresenter : public IMessagePresenter {
+public:
+  TMsgResult ShowMessageBox(void*, const std::string&, const std::string&, TMsgKind, TMsgButtons Buttons) override {
+    return Buttons == TMsgButtons::YesNo ? TMsgResult::Yes : TMsgResult::OK;
+  }
+};
+TSilentPresenter GSilent;
+
 // A plug-in instance set up like a musician's: delays with random bands, velocity shaping, a
 // transpose, a learned controller, a preset and a chosen chord. Its files go nowhere.
 std::unique_ptr<TVSTPlugin> DemoPlugin() {
   auto Plugin = std::make_unique<TVSTPlugin>(nullptr);
+  Plugin->Presenter = &GSilent;
   Plugin->DocumentsFolderSource = [] { return (std::filesystem::temp_directory_path() / "harmolo-gallery-none").string(); };
   Plugin->OpenRegistry = []() -> std::unique_ptr<IRegistry> { return nullptr; };
   Plugin->Prepare();
