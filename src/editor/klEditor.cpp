@@ -52,7 +52,8 @@ std::string KindOf(const std::string& Name) {
 std::string Plain(double V) { return IntToText(RoundInt(V), false); }
 std::string Signed(double V) { return IntToText(RoundInt(V), true); }
 
-TLabel* AddLabel(TWidget* Parent, const char* Name, const std::string& Caption, const TRect& R, const TFont& Font) {
+TLabel* AddLabel(TWidget* Parent, const std::string& Name, const std::string& Caption, const TRect& R,
+                 const TFont& Font) {
   auto* L = Parent->Add<TLabel>(Caption);
   L->Name = Name;
   L->Font = Font;
@@ -61,10 +62,10 @@ TLabel* AddLabel(TWidget* Parent, const char* Name, const std::string& Caption, 
   return L;
 }
 
-// The named widget under Parent, with its row number.
+// A row's widget, named after its kind and the row number ("sliderEnd3").
 template <class T>
-T* Named(T* W, const char* Name, int Row) {
-  W->Name = Name + std::to_string(Row + 1);
+T* Named(T* W, const std::string& Kind, int Row) {
+  W->Name = Kind + std::to_string(Row + 1);
   return W;
 }
 
@@ -119,9 +120,8 @@ void TfrmEditor::BuildRow(int Row) {
   const int Y = Row * kRowPitch;
   // The row labels and the "Vel Scale" labels stand at the same x in every row, so that their
   // columns line up (and "Vel Scale" stays centred over its knob).
-  R.lblNote = AddLabel(panMain, "lblNote", "Note " + std::to_string(Row + 1), {7, 20 + Y, 52, 24},
-                       {"Segoe UI", 15, true});
-  R.lblNote->Name += std::to_string(Row + 1);
+  const std::string N = std::to_string(Row + 1);
+  R.lblNote = AddLabel(panMain, "lblNote" + N, "Note " + N, {7, 20 + Y, 52, 24}, {"Segoe UI", 15, true});
 
   R.panNote = Named(panMain->Add<TklGuiPanel>(), "panNote", Row);
   R.panNote->SetBounds({66, 9 + Y, 628, 85});
@@ -134,11 +134,10 @@ void TfrmEditor::BuildRow(int Row) {
   R.panNote->PanelGroupColor = true;
   R.panNote->Loaded();
 
-  R.lblStartNote = AddLabel(R.panNote, "lblStartNote", "Start Delay", {9, 13, 72, 21}, kRowFont);
-  R.lblEndNote = AddLabel(R.panNote, "lblEndNote", "End Delay", {9, 50, 66, 21}, kRowFont);
-  R.lblVelocity = AddLabel(R.panNote, "lblVelocity", "Vel Scale", {491, 9, 59, 21}, kRowFont);
-  R.lblVelocityRandom = AddLabel(R.panNote, "lblVelocityRandom", "Random", {563, 9, 55, 21}, kRowFont);
-  for (TLabel* L : {R.lblStartNote, R.lblEndNote, R.lblVelocity, R.lblVelocityRandom}) L->Name += std::to_string(Row + 1);
+  R.lblStartNote = AddLabel(R.panNote, "lblStartNote" + N, "Start Delay", {9, 13, 72, 21}, kRowFont);
+  R.lblEndNote = AddLabel(R.panNote, "lblEndNote" + N, "End Delay", {9, 50, 66, 21}, kRowFont);
+  R.lblVelocity = AddLabel(R.panNote, "lblVelocity" + N, "Vel Scale", {491, 9, 59, 21}, kRowFont);
+  R.lblVelocityRandom = AddLabel(R.panNote, "lblVelocityRandom" + N, "Random", {563, 9, 55, 21}, kRowFont);
 
   auto Slider = [&](const char* Name, int Top) {
     auto* S = Named(R.panNote->Add<TklSlider>(), Name, Row);
