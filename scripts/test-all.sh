@@ -47,7 +47,7 @@ gallery_same() {
   rm -rf "$out"; mkdir -p "$out/native" "$out/win64"
   "$root/build/native/bin/harmolo-gallery" --headless --out "$out/native" >/dev/null
   wine "$root/build/win64/bin/harmolo-gallery.exe" --headless --out "Z:$out/win64" >/dev/null
-  [ "$(ls "$out/native" | wc -l)" -eq 45 ] && diff -r "$out/native" "$out/win64"
+  [ "$(ls "$out/native" | wc -l)" -eq 55 ] && diff -r "$out/native" "$out/win64"
 }
 check "gallery pictures" gallery_same
 

@@ -1,3 +1,381 @@
 #include "klEditor.h"
 
-TfrmEditor::TfrmEditor(IEditorPlugin& Plugin) : TfrmVSTEditorMenu(Plugin) { SetBounds({0, 0, kWidth, kHeight}); }
+#include <cmath>
+
+#include "klChordSetup.h"
+#include "klCommon.h"
+#include "klDesktop.h"
+#include "klStitchedImageList.h"
+
+namespace {
+
+const TColor kWhite = RGBA(255, 255, 255);
+const TColor kSilver = RGBA(192, 192, 192);
+const TFont kRowFont{"Segoe UI", 13, true};
+
+// Where the rows lie on panMain: 91 pixels apart.
+constexpr int kRowPitch = 91;
+
+// The parameters a note row's controls show, by the name after "NoteN ".
+enum TRowControl { rcStart, rcEnd, rcVelocity, rcVelocityRandom, rcTranspose };
+struct TBindingRow {
+  TRowControl Control;
+  const char* Value;
+  const char* Random;  // a slider's random band
+};
+// In the order UpdateControls brings them in.
+constexpr TBindingRow kBindingOrder[] = {{rcEnd, "End", "End Random"},
+                                         {rcStart, "Start", "Start Random"},
+                                         {rcTranspose, "Transpose", nullptr},
+                                         {rcVelocity, "Velocity Scale", nullptr},
+                                         {rcVelocityRandom, "Velocity Random", nullptr}};
+
+// The info line's text for a delay, by the part of the name after "NoteN ".
+struct TDelayText {
+  const char* Kind;
+  const char* Prefix;
+  bool Random;
+};
+constexpr TDelayText kDelayTexts[] = {{"Start", "Note Start: ", false},
+                                      {"Start Random", "Note Start Random: ", true},
+                                      {"End", "Note End: ", false},
+                                      {"End Random", "Note End Random: ", true}};
+
+std::string RowName(int Row, const char* Kind) { return "Note" + std::to_string(Row + 1) + " " + Kind; }
+
+// The name after "NoteN ", or "" for a name of another shape.
+std::string KindOf(const std::string& Name) {
+  size_t Space = Name.find(' ');
+  return Name.rfind("Note", 0) == 0 && Space != std::string::npos ? Name.substr(Space + 1) : "";
+}
+
+std::string Plain(double V) { return IntToText(RoundInt(V), false); }
+std::string Signed(double V) { return IntToText(RoundInt(V), true); }
+
+TLabel* AddLabel(TWidget* Parent, const std::string& Name, const std::string& Caption, const TRect& R,
+                 const TFont& Font) {
+  auto* L = Parent->Add<TLabel>(Caption);
+  L->Name = Name;
+  L->Font = Font;
+  L->ShowAccelChar = false;
+  L->SetBounds(R);
+  return L;
+}
+
+// A row's widget, named after its kind and the row number ("sliderEnd3").
+template <class T>
+T* Named(T* W, const std::string& Kind, int Row) {
+  W->Name = Kind + std::to_string(Row + 1);
+  return W;
+}
+
+}  // namespace
+
+TfrmEditor::TfrmEditor(IEditorPlugin& Plugin) : TfrmVSTEditorMenu(Plugin) {
+  SetBounds({0, 0, kWidth, kHeight});
+  // The heading bar widened to the page.
+  btnPresets->SetBounds({244, 8, 221, 26});
+  panInfo->SetBounds({481, 8, 220, 26});
+  lblInfo->SetBounds({6, 6, 209, 14});
+
+  for (int Row = 0; Row < kRowCount; ++Row) BuildRow(Row);
+
+  lblTranspose = AddLabel(panMain, "lblTranspose", "Transpose", {66, 471, 67, 21}, kRowFont);
+  inputTranspose = panMain->Add<TklNumericInput>();
+  inputTranspose->Name = "inputTranspose";
+  inputTranspose->SetBounds({137, 470, 50, 24});
+  inputTranspose->SetMinValue(-36);
+  inputTranspose->SetMaxValue(36);
+  inputTranspose->Center = true;
+  inputTranspose->SetBorderColor(SkinColor(TSkinRole::clWindowFrame));
+  inputTranspose->SetBorderWidth(1);
+  inputTranspose->SetColor(SkinColor(TSkinRole::clWindow));
+  inputTranspose->SetFont({"Segoe UI", 12, true}, SkinColor(TSkinRole::clWindowText));
+  inputTranspose->SetHighlight(false);
+  inputTranspose->HighlightColor = RGBA(0, 0, 0);
+  inputTranspose->OnGetText = [](TklNumericInput*, float V, std::string& T) { T = TransposeText(V); };
+  inputTranspose->OnGetTextMenu = [](TklNumericInput*, float V, std::string& T) { T = TransposeMenuText(RoundInt(V)); };
+  inputTranspose->OnGetPopupGroup = [](TklNumericInput*, int V, std::string& G) { G = TransposeGroup(V); };
+  inputTranspose->Loaded();
+
+  btnSetup = panMain->Add<TklSpTBXSpeedButton>("Chord Setup");
+  btnSetup->Name = "btnSetup";
+  btnSetup->SetBounds({590, 470, 104, 26});
+  btnSetup->Font = {"Segoe UI", 13, true};
+  btnSetup->DropDownArrow = false;
+  btnSetup->OnClick = [this](TWidget*) { OpenChordSetup(); };
+
+  BuildBindings();
+}
+
+TfrmEditor::~TfrmEditor() {
+  // The page goes with the window, without telling a window that is going away.
+  FClosing = true;
+  ChordSetupPage = nullptr;
+  FChordSetupPage.reset();
+}
+
+void TfrmEditor::BuildRow(int Row) {
+  TNoteRow& R = Rows[Row];
+  const int Y = Row * kRowPitch;
+  // The row labels and the "Vel Scale" labels stand at the same x in every row, so that their
+  // columns line up (and "Vel Scale" stays centred over its knob).
+  const std::string N = std::to_string(Row + 1);
+  R.lblNote = AddLabel(panMain, "lblNote" + N, "Note " + N, {7, 20 + Y, 52, 24}, {"Segoe UI", 15, true});
+
+  R.panNote = Named(panMain->Add<TklGuiPanel>(), "panNote", Row);
+  R.panNote->SetBounds({66, 9 + Y, 628, 85});
+  R.panNote->Alpha = 50;
+  R.panNote->BorderRadius = 1;
+  R.panNote->BorderWidth = 1;
+  R.panNote->PanelColor = kSilver;
+  R.panNote->BorderColor = kWhite;
+  R.panNote->Transparent = true;
+  R.panNote->PanelGroupColor = true;
+  R.panNote->Loaded();
+
+  R.lblStartNote = AddLabel(R.panNote, "lblStartNote" + N, "Start Delay", {9, 13, 72, 21}, kRowFont);
+  R.lblEndNote = AddLabel(R.panNote, "lblEndNote" + N, "End Delay", {9, 50, 66, 21}, kRowFont);
+  R.lblVelocity = AddLabel(R.panNote, "lblVelocity" + N, "Vel Scale", {491, 9, 59, 21}, kRowFont);
+  R.lblVelocityRandom = AddLabel(R.panNote, "lblVelocityRandom" + N, "Random", {563, 9, 55, 21}, kRowFont);
+
+  auto Slider = [&](const char* Name, int Top) {
+    auto* S = Named(R.panNote->Add<TklSlider>(), Name, Row);
+    S->SetBounds({87, Top, 386, 24});
+    S->SetBorderColor(SkinColor(TSkinRole::clWindowFrame));
+    S->SetBorderWidth(1);
+    S->SetColor(SkinColor(TSkinRole::clWindow));
+    S->SetFont({"Segoe UI", 12, true}, SkinColor(TSkinRole::clWindowText));
+    S->SetMinValue(0);
+    S->SetMaxValue(1000);
+    S->SetRandomColor(SkinColor(TSkinRole::clMoneyGreen));
+    S->SetValueColor(SkinColor(TSkinRole::clActiveCaption));
+    S->ShowPopup = true;
+    S->SetShowText(true);
+    S->SetUseRandom(true);
+    S->OnGetText = [](TklSlider*, float V, float Rnd, std::string& T) { T = SliderText(V, Rnd); };
+    S->OnPopulatePopupMenu = [this](TklSlider* Sender, TPopupMenu* Menu) { PopulateDelayMenu(Sender, Menu); };
+    S->Loaded();
+    return S;
+  };
+  R.sliderStart = Slider("sliderStart", 12);
+  R.sliderEnd = Slider("sliderEnd", 49);
+
+  auto Dial = [&](const char* Name, int Left, double Min, double Max, int Strip) {
+    auto* D = Named(R.panNote->Add<TklGuiStitchedDial>(), Name, Row);
+    D->BeginLoad();
+    D->SetBounds({Left, 29, 48, 48});
+    D->SetMin(Min);
+    D->SetMax(Max);
+    D->Color = RGBA(0, 0, 0, 0);
+    D->Transparent = true;
+    D->ScrollRange = 600;
+    D->WheelStep = 0.2;
+    D->DefaultValue = 0;
+    D->SetValue(0);
+    D->ImageList = &EditorStitchedImages();
+    D->SetImageIndex(Strip);
+    D->Loaded();
+    return D;
+  };
+  R.dialVelocity = Dial("dialVelocity", 496, -100, 100, 1);
+  R.dialVelocityRandom = Dial("dialVelocityRandom", 565, 0, 200, 0);
+}
+
+// ---- the control to parameter map ----------------------------------------------------------------
+
+void TfrmEditor::BuildBindings() {
+  for (const TBindingRow& Kind : kBindingOrder) {
+    if (Kind.Control == rcTranspose) {
+      FBindings.push_back({inputTranspose, Kind.Value, ""});
+      continue;
+    }
+    for (int Row = 0; Row < kRowCount; ++Row) {
+      const TNoteRow& R = Rows[Row];
+      TWidget* const Controls[] = {R.sliderStart, R.sliderEnd, R.dialVelocity, R.dialVelocityRandom};
+      TWidget* C = Controls[Kind.Control];
+      FBindings.push_back({C, RowName(Row, Kind.Value), Kind.Random ? RowName(Row, Kind.Random) : ""});
+    }
+  }
+  // The handlers, one of a kind for all rows; each finds its binding by index (the table is complete).
+  for (size_t K = 0; K < FBindings.size(); ++K) {
+    auto Down = [this, K](TWidget*, TMouseButton Button, TShiftState Shift, int, int, bool& Continue) {
+      Continue = BindingMouseDown(FBindings[K], Button, Shift);
+    };
+    auto Focus = [this] { FocusControlUnderCursor(); };
+    const TBinding& B = FBindings[K];
+    if (auto* S = dynamic_cast<TklSlider*>(B.Control)) {
+      S->OnBeforeMouseDown = Down;
+      S->OnChange = [this, K](TWidget* C) { ControlChanged(FBindings[K].Name, C, 0); };
+      S->OnChangeRandom = [this, K](TWidget* C) { ControlChanged(FBindings[K].RandomName, C, 0); };
+      S->OnMouseWheelUp = S->OnMouseWheelDown = [Focus](TWidget*, TShiftState, TPoint) {
+        Focus();
+        return false;
+      };
+    } else if (auto* D = dynamic_cast<TklGuiStitchedDial*>(B.Control)) {
+      D->OnBeforeMouseDown = Down;
+      D->OnChange = [this, K](TWidget* C) { ControlChanged(FBindings[K].Name, C, 0); };
+      D->OnMouseWheelUp = D->OnMouseWheelDown = [Focus](TWidget*, TShiftState, int, TPoint) {
+        Focus();
+        return false;
+      };
+    } else if (auto* I = dynamic_cast<TklNumericInput*>(B.Control)) {
+      I->OnBeforeMouseDown = Down;
+      I->OnChange = [this, K](TWidget* C) { ControlChanged(FBindings[K].Name, C, 0); };
+      I->OnMouseWheelUp = I->OnMouseWheelDown = [Focus](TWidget*, TShiftState, TPoint) {
+        Focus();
+        return false;
+      };
+    }
+  }
+}
+
+const TfrmEditor::TBinding* TfrmEditor::FindBinding(const std::string& Name) const {
+  for (const TBinding& B : FBindings)
+    if (B.Name == Name || B.RandomName == Name) return &B;
+  return nullptr;
+}
+
+bool TfrmEditor::BindingMouseDown(const TBinding& B, TMouseButton Button, TShiftState Shift) {
+  // The shift state holds the pressed button too, whatever the window system reported.
+  Shift |= Button == TMouseButton::Left ? ssLeft : Button == TMouseButton::Right ? ssRight : ssMiddle;
+  const std::string& Name = !B.RandomName.empty() && (Shift & ssAlt) ? B.RandomName : B.Name;
+  return ControlMouseDown(Name, [this, &B] { RefreshBinding(B); }, Shift);
+}
+
+void TfrmEditor::RefreshBinding(const TBinding& B) {
+  UpdateControl(B.Name, B.Control);
+  if (!B.RandomName.empty()) UpdateControl(B.RandomName, B.Control);
+}
+
+void TfrmEditor::UpdateControls() {
+  for (const TBinding& B : FBindings) RefreshBinding(B);
+}
+
+// A slider's random band is a parameter of its own.
+void TfrmEditor::ControlChanged(const std::string& Name, TWidget* Control, float Value) {
+  auto* S = dynamic_cast<TklSlider*>(Control);
+  if (!S || Name.find("Random") == std::string::npos) return TfrmVSTEditorMenu::ControlChanged(Name, Control, Value);
+  if (Updating) return;
+  float Entry = Plugin().ParameterValueOf(Name);
+  if (S->Random() != Entry || std::isnan(Entry)) Plugin().SetParameterByName(Name, S->Random());
+  ParameterChanged(Name);
+}
+
+void TfrmEditor::UpdateControl(const std::string& Name, TWidget* Control) {
+  auto* S = dynamic_cast<TklSlider*>(Control);
+  if (!S || Name.find("Random") == std::string::npos) return TfrmVSTEditorMenu::UpdateControl(Name, Control);
+  Updating = true;
+  try {
+    float Entry = Plugin().ParameterValueOf(Name);
+    // The slider keeps value plus band within its range; the parameter keeps what it holds.
+    if (S->Random() != Entry) S->SetRandom(Entry);
+  } catch (...) {
+    Updating = false;
+    throw;
+  }
+  Updating = false;
+}
+
+// ---- texts ---------------------------------------------------------------------------------------
+
+std::string TfrmEditor::SliderText(float Value, float Random) {
+  int32_t V = RoundInt(Value), R = RoundInt(Random);
+  std::string Text = IntToText(V, false);
+  if (R > 0) Text += " ms <=> " + IntToText(V + R, false);
+  return Text + " ms";
+}
+
+std::string TfrmEditor::TransposeText(float Value) { return Signed(Value); }
+
+std::string TfrmEditor::TransposeMenuText(int Value) {
+  if (Value == 0) return "0";
+  // Padded with two spaces for the missing digit, so the column lines up in a proportional font.
+  std::string Digits = std::to_string(Value < 0 ? -Value : Value);
+  std::string Sign = Value < 0 ? "\u2212" : "+";
+  if (Digits.size() == 1) return "  " + Sign + Digits;
+  return Sign + Digits;
+}
+
+std::string TfrmEditor::TransposeGroup(int Value) { return Value < 0 ? "< 0" : Value == 0 ? "= 0" : "> 0"; }
+
+void TfrmEditor::PopulateDelayMenu(TklSlider* Slider, TPopupMenu* Menu) {
+  std::vector<int> Values;
+  for (int V = 1000; V >= 0; V -= V > 250 ? 50 : 25) Values.push_back(V);
+  auto Caption = [](int V) {
+    std::string Digits = std::to_string(V);
+    return std::string(2 * (4 - Digits.size()), ' ') + Digits;
+  };
+  for (int V : Values)
+    Menu->Items.Add(Caption(V), V)->OnItemClick = [Slider](TMenuItem* I) { Slider->PopupValueClick(I); };
+  TMenuItem* Random = Menu->Items.Add("Random");
+  for (int V : Values)
+    Random->Add(Caption(V), V)->OnItemClick = [Slider](TMenuItem* I) { Slider->PopupRandomClick(I); };
+}
+
+void TfrmEditor::ParameterChanged(const std::string& Name) {
+  const TBinding* B = FindBinding(Name);
+  if (!B) return;
+  if (auto* I = dynamic_cast<TklNumericInput*>(B->Control)) return ShowInfo("Transpose: " + Signed(I->Value()));
+  std::string Kind = KindOf(Name);
+  if (auto* S = dynamic_cast<TklSlider*>(B->Control)) {
+    for (const TDelayText& T : kDelayTexts)
+      if (Kind == T.Kind) return ShowInfo(T.Prefix + Plain(T.Random ? S->Random() : S->Value()) + " ms");
+    return;
+  }
+  auto* D = dynamic_cast<TklGuiStitchedDial*>(B->Control);
+  if (!D) return;
+  if (Kind == "Velocity Random") return ShowInfo("Velocity Random: " + Plain(D->Value()));
+  if (Kind != "Velocity Scale") return;
+  // The scale with the band its randomness adds, which stops at +100 %.
+  int32_t S = RoundInt(D->Value());
+  int32_t R = RoundInt(Plugin().ParameterValueOf(Name.substr(0, Name.size() - 5) + "Random"));
+  std::string Text = "Velocity Scale: " + IntToText(S, true) + "%";
+  if (R != 0) {
+    if (S + R > 100) R = 100 - S;
+    Text += " <=> " + IntToText(S + R, true) + "%";
+  }
+  ShowInfo(Text);
+}
+
+// ---- the info line, showing and the menu ---------------------------------------------------------
+
+void TfrmEditor::ShowInfo(const std::string& Text) {
+  TfrmVSTEditorMenu::ShowInfo(Text.empty() ? "Chord: " + Plugin().SelectedChordName() : Text);
+}
+
+void TfrmEditor::FormShow() {
+  TfrmVSTEditorMenu::FormShow();
+  ShowInfo("");
+}
+
+void TfrmEditor::ddmMenuPopup() {
+  TfrmVSTEditorMenu::ddmMenuPopup();
+  ddmMain_LowestOctave->Visible = true;
+}
+
+// ---- the chord setup page ------------------------------------------------------------------------
+
+void TfrmEditor::OpenChordSetup() {
+  if (ChordSetupPage) return;
+  FChordSetupPage = std::make_unique<TfrmChordSetup>(Plugin());
+  ChordSetupPage = FChordSetupPage.get();
+  try {
+    ChordSetupPage->ShowOver(*this, [this] { ChordSetupClosed(); });
+  } catch (...) {
+    // A page that could not be shown is freed all the same; the error must not reach the host.
+    ChordSetupClosed();
+  }
+}
+
+void TfrmEditor::ChordSetupClosed() {
+  if (FClosing || !ChordSetupPage) return;
+  ChordSetupPage = nullptr;
+  // The page may be inside its own event: it is freed once that is over.
+  TDesktop::Get().DeferDelete(std::move(FChordSetupPage));
+  ShowInfo("");
+}
+
+void TfrmEditor::SetLearnedOctave(int Octave) {
+  if (ChordSetupPage) ChordSetupPage->SetLearnedOctave(Octave);
+}

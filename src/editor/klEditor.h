@@ -1,10 +1,87 @@
 // The plug-in's editor: five note rows, the transpose input and the way to the chord setup page.
 #pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "klGuiStitchedDial.h"
+#include "klNumericInput.h"
+#include "klSlider.h"
 #include "klVSTEditorMenu.h"
+
+class TfrmChordSetup;
 
 // [ui] every member.
 class TfrmEditor : public TfrmVSTEditorMenu {
 public:
   static constexpr int kWidth = 708, kHeight = 552;
+  static constexpr int kRowCount = 5;
   explicit TfrmEditor(IEditorPlugin& Plugin);
+  ~TfrmEditor() override;
+
+  // One note row: its label, its panel and the controls on it.
+  struct TNoteRow {
+    TLabel* lblNote;
+    TklGuiPanel* panNote;
+    TLabel* lblStartNote;
+    TklSlider* sliderStart;
+    TLabel* lblEndNote;
+    TklSlider* sliderEnd;
+    TLabel* lblVelocity;
+    TLabel* lblVelocityRandom;
+    TklGuiStitchedDial* dialVelocity;
+    TklGuiStitchedDial* dialVelocityRandom;
+  };
+  TNoteRow Rows[kRowCount];
+  TLabel* lblTranspose;
+  TklNumericInput* inputTranspose;
+  TklSpTBXSpeedButton* btnSetup;
+  // The chord setup page while it is open.
+  TfrmChordSetup* ChordSetupPage = nullptr;
+
+  // A parameter control and the parameters it shows.
+  struct TBinding {
+    TWidget* Control;
+    std::string Name;        // the value
+    std::string RandomName;  // a slider's random band; "" for the others
+  };
+  // In the order UpdateControls brings them in: end sliders, start sliders, transpose,
+  // velocity-scale knobs, velocity-random knobs.
+  const std::vector<TBinding>& Bindings() const { return FBindings; }
+
+  // ---- operations of the menu window, filled in -----------------------------------------------
+  void UpdateControls() override;
+  void ParameterChanged(const std::string& Name) override;
+  void ControlChanged(const std::string& Name, TWidget* Control, float Value) override;
+  void UpdateControl(const std::string& Name, TWidget* Control) override;
+  // An empty text becomes the idle line: "Chord: " and the selected slot's name.
+  void ShowInfo(const std::string& Text) override;
+  void FormShow() override;
+  void ddmMenuPopup() override;
+  bool ChordSetupPageOpen() const override { return ChordSetupPage != nullptr; }
+  void SetLearnedOctave(int Octave) override;
+
+  // Opens the chord setup page over this window; the idle line follows the slots once it closes.
+  void OpenChordSetup();
+  // The value menu of a delay slider: 1000 down to 0, and the same values for the random band.
+  void PopulateDelayMenu(TklSlider* Slider, TPopupMenu* Menu);
+
+  // ---- texts the controls ask for ---------------------------------------------------------------
+  static std::string SliderText(float Value, float Random);  // sliderStart1GetText
+  static std::string TransposeText(float Value);             // inputTransposeGetText
+  static std::string TransposeMenuText(int Value);           // inputTransposeGetTextMenu
+  static std::string TransposeGroup(int Value);              // inputTransposeGetPopupGroup
+
+private:
+  void BuildRow(int Row);
+  void BuildBindings();
+  // The before-press handler of every bound control; Alt on a slider addresses its random band.
+  bool BindingMouseDown(const TBinding& B, TMouseButton Button, TShiftState Shift);
+  void RefreshBinding(const TBinding& B);
+  const TBinding* FindBinding(const std::string& Name) const;
+  void ChordSetupClosed();
+  std::vector<TBinding> FBindings;
+  std::unique_ptr<TfrmChordSetup> FChordSetupPage;
+  bool FClosing = false;
 };

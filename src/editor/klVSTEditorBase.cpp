@@ -1,13 +1,99 @@
 #include "klVSTEditorBase.h"
 
+#include "klButton.h"
+#include "klDesktop.h"
 #include "klPlatform.h"
 
-TfrmVSTEditorBase::TfrmVSTEditorBase(IEditorPlugin& Plugin) : TWindow(TWindowKind::Child), FPlugin(Plugin) {
+namespace {
+// A press and release of the left button over the widget: the click of a panel or a window.
+bool IsClick(const TWidget& W, const TMouseEvent& E) {
+  return E.Button == TMouseButton::Left && W.ClientRect().Contains(E.X, E.Y);
+}
+}  // namespace
+
+TfrmVSTEditorBase::TfrmVSTEditorBase(IEditorPlugin& Plugin)
+    : TWindow(TWindowKind::Child),
+      FPlugin(Plugin),
+      FBackground(TImage::FromResource("artwork/EditorBackground.png")) {
+  panMain = Add<TklGuiPanel>();
+  panMain->Name = "panMain";
+  panMain->Alpha = 220;
+  panMain->BorderRadius = 5;
+  panMain->BorderVisible = false;
+  panMain->BorderWidth = 1;
+  panMain->PanelColor = RGBA(255, 255, 255);
+  panMain->BorderColor = RGBA(255, 255, 255);
+  panMain->Transparent = true;
+  panMain->Loaded();
+  panMain->OnMouseUp = [this](TWidget*, TMouseButton B, TShiftState S, int X, int Y) {
+    if (IsClick(*panMain, {B, S, X, Y})) panMainClick();
+  };
+  timFormActivated.SetInterval(100);
+  timFormActivated.OnTimer = [this](TTimer*) { timFormActivatedTimer(); };
   SetBounds({0, 0, 531, 396});
 }
 
 TfrmVSTEditorBase::~TfrmVSTEditorBase() = default;
 
-void* TfrmVSTEditorBase::NativeWindow() const { return const_cast<TfrmVSTEditorBase*>(this); }
+void* TfrmVSTEditorBase::NativeWindow() const { return IsOpen() ? Native()->NativeHandle() : nullptr; }
 
-void TfrmVSTEditorBase::Idle() { Platform().Idle(); }
+void TfrmVSTEditorBase::Idle() {
+  if (!FShown && IsOpen()) FormShow();
+  Platform().Idle();
+}
+
+void TfrmVSTEditorBase::ShowIn(void* ParentHandle) {
+  // The first picture already shows the plug-in's values.
+  UpdateControls();
+  Open(ParentHandle, {0, 0, Width(), Height()});
+  FormShow();
+}
+
+void TfrmVSTEditorBase::FormShow() {
+  FShown = true;
+  UpdateControls();
+  timFormActivated.SetEnabled(true);
+}
+
+void TfrmVSTEditorBase::timFormActivatedTimer() {
+  timFormActivated.SetEnabled(false);
+  if (IsOpen()) TDesktop::Get().SetActiveWindow(this);
+}
+
+void TfrmVSTEditorBase::SetMainPanelTop(int Top) {
+  FMainTop = Top;
+  SetBounds(Bounds());
+}
+
+void TfrmVSTEditorBase::SetBounds(const TRect& R) {
+  TWindow::SetBounds(R);
+  panMain->SetBounds({3, FMainTop, R.W - 6, R.H - FMainTop - 3});
+}
+
+void TfrmVSTEditorBase::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect()); }
+
+void TfrmVSTEditorBase::FocusControlUnderCursor() {
+  if (!IsOpen() || !AcceptsInput()) return;
+  TPoint Cursor = Platform().CursorPos();
+  TRect Screen = ScreenBounds();
+  int X = Cursor.X - Screen.X, Y = Cursor.Y - Screen.Y;
+  if (!ClientRect().Contains(X, Y)) return;
+  TWidget* W = WidgetAt(X, Y);
+  // Buttons keep the focus where it was, as toolbar buttons do; anything else that cannot take
+  // the focus is passed over.
+  if (!W || W == this || dynamic_cast<TButton*>(W) || !W->AcceptsFocus() || !W->Usable()) return;
+  FocusWidget(W);
+}
+
+void TfrmVSTEditorBase::MouseUp(const TMouseEvent& E) {
+  TWindow::MouseUp(E);
+  if (IsClick(*this, E)) FocusControlUnderCursor();
+}
+
+bool TfrmVSTEditorBase::MouseWheel(int Delta, TShiftState Shift, TPoint Pos) {
+  bool Taken = TWindow::MouseWheel(Delta, Shift, Pos);
+  FocusControlUnderCursor();
+  return Taken;
+}
+
+void TfrmVSTEditorBase::panMainClick() { FocusControlUnderCursor(); }

@@ -2,7 +2,10 @@
 // operations through which the plug-in refreshes the window.
 #pragma once
 #include "klEditorPlugin.h"
+#include "klGuiPanel.h"
+#include "klImage.h"
 #include "klPluginEditor.h"
+#include "klTimer.h"
 #include "klWindow.h"
 
 // [ui] every member.
@@ -12,8 +15,24 @@ public:
   ~TfrmVSTEditorBase() override;
   IEditorPlugin& Plugin() const { return FPlugin; }
 
-  virtual void UpdateControls() {}
+  // Brings every parameter control up to the plug-in's values (the note editor fills it in).
+  void UpdateControls() override {}
+  // Refreshes the preset-name button (the menu window fills it in).
   void UpdatePresetButton() override {}
+
+  // Opens the window in the host's window at 0, 0 with its designed size, with the controls
+  // already showing the plug-in's values, and runs the show steps.
+  void ShowIn(void* ParentHandle);
+  // The show steps; ShowIn runs them, and so does the first idle of a window opened otherwise.
+  virtual void FormShow();
+  bool Shown() const { return FShown; }
+  // Gives the keyboard focus to the control under the mouse pointer, unless it is a button.
+  void FocusControlUnderCursor();
+
+  TklGuiPanel* panMain;
+  TTimer timFormActivated;
+  // True while UpdateControl writes a value into a control, whose change events then do nothing.
+  bool Updating = false;
 
   // ---- the plug-in's side of the window -------------------------------------------------
   int Width() const override { return TWidget::Width(); }
@@ -24,9 +43,25 @@ public:
   void ReloadControls() override { UpdateControls(); }
   bool ChordSetupPageOpen() const override { return false; }
   void SetLearnedOctave(int) override {}
-  void FocusControlUnderMouse() override {}
+  void FocusControlUnderMouse() override { FocusControlUnderCursor(); }
+  // The native window, which message boxes take as their owner; null while the window is closed.
   void* NativeWindow() const override;
+
+  // ---- the window's own events ------------------------------------------------------------
+  void SetBounds(const TRect& R) override;
+  void Paint(TCanvas& C) override;  // FormPaint
+  void MouseUp(const TMouseEvent& E) override;  // FormClick: a click on the window itself
+  bool MouseWheel(int Delta, TShiftState Shift, TPoint Pos) override;
+
+protected:
+  virtual void panMainClick();
+  void timFormActivatedTimer();
+  // panMain's distance from the top of the client area (below a heading bar, if any).
+  void SetMainPanelTop(int Top);
 
 private:
   IEditorPlugin& FPlugin;
+  TImage FBackground;
+  int FMainTop = 4;
+  bool FShown = false;
 };

@@ -1,5 +1,369 @@
 #include "klVSTEditorMenu.h"
 
+#include <cmath>
+
+#include "klCommon.h"
+#include "klFiles.h"
+#include "klGuiStitchedDial.h"
+#include "klGuiStitchedSwitch.h"
+#include "klMessageBox.h"
+#include "klMidiCommon.h"
+#include "klNumericInput.h"
+#include "klPathText.h"
+#include "klShell.h"
+#include "klSlider.h"
+#include "klVSTPluginBase.h"
+
+namespace {
+
+constexpr int kSwShowNormal = 1;
+constexpr int kHeadingHeight = 41;
+
+const TColor kWhite = RGBA(255, 255, 255);
+const TColor kSilver = RGBA(192, 192, 192);
+
+// The text with its last character (not byte) removed.
+std::string WithoutLastCharacter(const std::string& Text) {
+  std::u32string C = Utf8ToCodepoints(Text);
+  if (!C.empty()) C.pop_back();
+  return CodepointsToUtf8(C);
+}
+
+// "&" shown as it stands on a button, which would otherwise take it for an accelerator mark.
+std::string LiteralAmpersands(const std::string& Text) {
+  std::string R;
+  for (char Ch : Text) {
+    R += Ch;
+    if (Ch == '&') R += '&';
+  }
+  return R;
+}
+
+bool Differs(float A, float B) { return A != B || std::isnan(A) || std::isnan(B); }
+
+// The lowest-octave items: caption and value.
+struct TOctaveItem {
+  const char* Caption;
+  int32_t Value;
+};
+constexpr TOctaveItem kOctaveItems[] = {{"0", 0}, {"-1", -1}, {"-2", -2}};
+
+// The skin items: caption and tag (the skin index).
+struct TSkinItem {
+  const char* Caption;
+  int Tag;
+};
+constexpr TSkinItem kSkinItems[] = {{"Carbon", 0}, {"Dark", 1}, {"Light", 2}, {"Luna", 3}, {"Smokey", 4}};
+
+}  // namespace
+
 TfrmVSTEditorMenu::TfrmVSTEditorMenu(IEditorPlugin& Plugin) : TfrmVSTEditorBase(Plugin) {
+  panMain->Alpha = 225;
+  panMain->BorderVisible = true;
+
+  panHeading = Add<TklGuiPanel>();
+  panHeading->Name = "panHeading";
+  panHeading->BorderRadius = 2;
+  panHeading->BorderWidth = 1;
+  panHeading->PanelColor = kWhite;
+  panHeading->BorderColor = kWhite;
+  panHeading->Transparent = true;
+  panHeading->Loaded();
+  panHeading->OnMouseUp = [this](TWidget*, TMouseButton B, TShiftState, int X, int Y) {
+    if (B == TMouseButton::Left && panHeading->ClientRect().Contains(X, Y)) panHeadingClick();
+  };
+
+  btnMenu = panHeading->Add<TklMenuButton>();
+  btnMenu->Name = "btnMenu";
+  btnMenu->SetBounds({6, 8, 26, 26});
+  btnMenu->DropDownMenu = &ddmMenu;
+  btnMenu->Loaded();
+
+  lblName = panHeading->Add<TLabel>();
+  lblName->Name = "lblName";
+  lblName->Font = {"Tahoma", 21, true};
+  lblName->ShowAccelChar = false;
+  lblName->AutoSize = true;
+  lblName->SetBounds({40, 9, 0, 0});
+  lblName->SetCaption(Plugin.ProductTitle());
+
+  btnPresets = panHeading->Add<TklSpTBXSpeedButton>("-");
+  btnPresets->Name = "btnPresets";
+  btnPresets->SetBounds({226, 8, 205, 26});
+  btnPresets->Font = {"Segoe UI", 13, true};
+  btnPresets->DropDownArrow = false;
+  btnPresets->OnClick = [this](TWidget*) { btnPresetsClick(); };
+
+  panInfo = panHeading->Add<TklGuiPanel>();
+  panInfo->Name = "panInfo";
+  panInfo->SetBounds({453, 8, 197, 26});
+  panInfo->BorderRadius = 6;
+  panInfo->PanelColor = kSilver;
+  panInfo->PanelGroupColor = true;
+  panInfo->Loaded();
+
+  lblInfo = panInfo->Add<TLabel>();
+  lblInfo->Name = "lblInfo";
+  lblInfo->SetBounds({6, 6, 186, 14});
+  lblInfo->Alignment = TTextAlign::Center;
+  lblInfo->Font = {"Tahoma", 11, false};
+  lblInfo->ShowAccelChar = false;
+
+  timInfo.SetInterval(3000);
+  timInfo.OnTimer = [this](TTimer*) { timInfoTimer(); };
+
+  BuildMenu();
+  SetMainPanelTop(45);
   SetBounds({0, 0, 656, 396});
+  UserGuidePath = FindUserGuide();
+}
+
+TfrmVSTEditorMenu::~TfrmVSTEditorMenu() {
+  // No learning outlives the window.
+  timInfo.SetEnabled(false);
+  Plugin().SetLearnMode(lmNone);
+}
+
+void TfrmVSTEditorMenu::SetBounds(const TRect& R) {
+  TfrmVSTEditorBase::SetBounds(R);
+  panHeading->SetBounds({0, 0, R.W, kHeadingHeight});
+}
+
+std::string TfrmVSTEditorMenu::FindUserGuide() const {
+  const std::string& File = Plugin().UserGuideFile();
+  std::string Path = Plugin().BaseFolder() + File;
+  if (FileIsPresent(Path)) return Path;
+  std::string Library = LibraryFilePath();
+  if (!Library.empty()) {
+    Path = Library.substr(0, NameStart(Library)) + File;
+    if (FileIsPresent(Path)) return Path;
+  }
+  return "";
+}
+
+// ---- showing, the info line and the preset button ------------------------------------------------
+
+void TfrmVSTEditorMenu::FormShow() {
+  TfrmVSTEditorBase::FormShow();
+  UpdatePresetButton();
+  ShowInfo("");
+}
+
+void TfrmVSTEditorMenu::ShowInfo(const std::string& Text) {
+  timInfo.SetEnabled(false);
+  lblInfo->SetCaption(Text);
+  if (!Text.empty()) timInfo.SetEnabled(true);
+  if (IsOpen()) Update();
+}
+
+void TfrmVSTEditorMenu::timInfoTimer() {
+  timInfo.SetEnabled(false);
+  // A learning prompt stays until the learning ends.
+  uint8_t Mode = Plugin().LearnMode();
+  if (Mode == lmCCLearn || Mode == lmSetCC) timInfo.SetEnabled(true);
+  else ShowInfo("");
+}
+
+void TfrmVSTEditorMenu::UpdatePresetButton() {
+  std::string Name = Plugin().PresetName();
+  if (Name.empty()) {
+    btnPresets->SetCaption("-");
+    return;
+  }
+  const int Room = btnPresets->Width() - 8;
+  while (!Name.empty() && MeasureText(btnPresets->Font, Name, TAmpersand::Literal) > Room)
+    Name = WithoutLastCharacter(Name);
+  btnPresets->SetCaption(LiteralAmpersands(Name));
+}
+
+// ---- learning and the parameter binding -------------------------------------------------------
+
+void TfrmVSTEditorMenu::CancelLearn() {
+  Plugin().SetLearnMode(lmNone);
+  ShowInfo("");
+}
+
+void TfrmVSTEditorMenu::LowestOctaveChanged() { ShowInfo(""); }
+
+void TfrmVSTEditorMenu::panMainClick() {
+  TfrmVSTEditorBase::panMainClick();
+  CancelLearn();
+}
+
+bool TfrmVSTEditorMenu::ControlMouseDown(const std::string& Name, const std::function<void()>& Refresh,
+                                         TShiftState Shift) {
+  uint8_t Mode = Plugin().LearnMode();
+  if (Mode == lmCCLearn || Mode == lmSetCC) {
+    // Picks the learn target, or asks for the controller number.
+    Plugin().LearnControlPressed(Name);
+    return false;
+  }
+  if ((Shift & ssLeft) && (Shift & ssCtrl)) {
+    Plugin().ResetParameter(Name);
+    if (Refresh) Refresh();
+    ParameterChanged(Name);
+    return false;
+  }
+  if (Shift & ssLeft) {
+    Plugin().TouchParameter(Name);
+    ParameterChanged(Name);
+  }
+  return true;
+}
+
+void TfrmVSTEditorMenu::ControlChanged(const std::string& Name, TWidget* Control, float Value) {
+  if (Updating) return;
+  float Entry = Plugin().ParameterValueOf(Name);
+  float Shown;
+  bool Changed;
+  if (auto* D = dynamic_cast<TklGuiStitchedDial*>(Control)) {
+    Shown = float(D->Value());
+    Changed = Differs(Shown, Entry);
+  } else if (auto* S = dynamic_cast<TklSlider*>(Control)) {
+    Shown = S->Value();
+    Changed = Differs(Shown, Entry);
+  } else if (auto* I = dynamic_cast<TklNumericInput*>(Control)) {
+    Shown = I->Value();
+    Changed = Differs(Shown, Entry);
+  } else if (auto* W = dynamic_cast<TklGuiStitchedSwitch*>(Control)) {
+    Shown = W->Value() ? 1.0f : 0.0f;
+    Changed = std::isnan(Entry) || int32_t(Shown) != RoundInt(Entry);
+  } else if (auto* B = dynamic_cast<TklSpTBXSpeedButton*>(Control)) {
+    Shown = Value;
+    Changed = Differs(Shown, Entry);
+    B->IntValue = RoundInt(Value);
+  } else {
+    return;
+  }
+  if (Changed) Plugin().SetParameterByName(Name, Shown);
+  ParameterChanged(Name);
+}
+
+void TfrmVSTEditorMenu::UpdateControl(const std::string& Name, TWidget* Control) {
+  Updating = true;
+  try {
+    float Entry = Plugin().ParameterValueOf(Name);
+    if (auto* D = dynamic_cast<TklGuiStitchedDial*>(Control)) {
+      if (Differs(float(D->Value()), Entry)) D->SetValue(Entry);
+    } else if (auto* S = dynamic_cast<TklSlider*>(Control)) {
+      if (Differs(S->Value(), Entry)) S->SetValue(Entry);
+    } else if (auto* I = dynamic_cast<TklNumericInput*>(Control)) {
+      if (Differs(I->Value(), Entry)) I->SetValue(Entry);
+    } else if (auto* W = dynamic_cast<TklGuiStitchedSwitch*>(Control)) {
+      bool On = RoundInt(Entry) != 0;
+      if (W->Value() != On) W->SetValue(On);
+    } else if (auto* B = dynamic_cast<TklSpTBXSpeedButton*>(Control)) {
+      if (std::isnan(Entry) || B->IntValue != RoundInt(Entry)) B->IntValue = RoundInt(Entry);
+    }
+  } catch (...) {
+    Updating = false;
+    throw;
+  }
+  Updating = false;
+}
+
+// ---- the main menu -------------------------------------------------------------------------------
+
+void TfrmVSTEditorMenu::BuildMenu() {
+  ddmMenu.Font = {"Segoe UI", 12, false};
+  ddmMenu.OnPopup = [this](TWidget*) { ddmMenuPopup(); };
+  TMenuItem& M = ddmMenu.Items;
+  auto Item = [](TMenuItem* Parent, const char* Name, const char* Caption, std::function<void()> Click) {
+    TMenuItem* I = Parent->Add(Caption);
+    I->Name = Name;
+    if (Click) I->OnItemClick = [Click = std::move(Click)](TMenuItem*) { Click(); };
+    return I;
+  };
+  ddmMenu_Init = Item(&M, "ddmMenu_Init", "Init", [this] { ddmMenu_InitClick(); });
+  M.AddSeparator();
+  ddmMenu_LoadPreset = Item(&M, "ddmMenu_LoadPreset", "Load Preset", [this] { ddmMenu_LoadPresetClick(); });
+  ddmMenu_SavePreset = Item(&M, "ddmMenu_SavePreset", "Save Preset", [this] { ddmMenu_SavePresetClick(); });
+  M.AddSeparator();
+  ddmMenu_MidiCCLearn = Item(&M, "ddmMenu_MidiCCLearn", "MIDI CC Learn", [this] { ddmMenu_MidiCCLearnClick(); });
+  ddmMenu_MidiSetCC = Item(&M, "ddmMenu_MidiSetCC", "MIDI Set CC", [this] { ddmMenu_MidiSetCCClick(); });
+  ddmMenu_MidiCCRemove = Item(&M, "ddmMenu_MidiCCRemove", "MIDI CC Remove", nullptr);
+  M.AddSeparator();
+  ddmMain_LowestOctave = Item(&M, "ddmMain_LowestOctave", "Lowest Octave", nullptr);
+  TMenuItem** OctaveItems[] = {&ddmMain_LowestOctave_0, &ddmMain_LowestOctave_min1, &ddmMain_LowestOctave_min2};
+  const char* OctaveNames[] = {"ddmMain_LowestOctave_0", "ddmMain_LowestOctave_min1", "ddmMain_LowestOctave_min2"};
+  for (size_t K = 0; K < std::size(kOctaveItems); ++K) {
+    int32_t V = kOctaveItems[K].Value;
+    *OctaveItems[K] = Item(ddmMain_LowestOctave, OctaveNames[K], kOctaveItems[K].Caption,
+                           [this, V] { ddmMain_LowestOctaveClick(V); });
+    (*OctaveItems[K])->Tag = V;
+  }
+  ddmMain_Skin = Item(&M, "ddmMain_Skin", "Skin", nullptr);
+  TMenuItem** SkinItems[] = {&ddmMain_Skin_Carbon, &ddmMain_Skin_Black, &ddmMain_Skin_Light, &ddmMain_Skin_Luna,
+                             &ddmMain_Skin_Smokey};
+  const char* SkinNames[] = {"ddmMain_Skin_Carbon", "ddmMain_Skin_Black", "ddmMain_Skin_Light", "ddmMain_Skin_Luna",
+                             "ddmMain_Skin_Smokey"};
+  for (size_t K = 0; K < std::size(kSkinItems); ++K) {
+    TMenuItem* I = Item(ddmMain_Skin, SkinNames[K], kSkinItems[K].Caption, nullptr);
+    I->Tag = kSkinItems[K].Tag;
+    I->OnItemClick = [this](TMenuItem* It) { ddmMain_Skin_CarbonClick(It); };
+    *SkinItems[K] = I;
+  }
+  M.AddSeparator();
+  ddmMenu_OpenUserGuide = Item(&M, "ddmMenu_OpenUserGuide", "Open User Guide", [this] { ddmMenu_OpenUserGuideClick(); });
+  FSeparatorBeforeAbout = M.AddSeparator();
+  ddmMenu_About = Item(&M, "ddmMenu_About", "About", [this] { ddmMenu_AboutClick(); });
+}
+
+void TfrmVSTEditorMenu::ddmMenuPopup() {
+  ddmMain_LowestOctave->Visible = false;
+  uint8_t Mode = Plugin().LearnMode();
+  ddmMenu_MidiCCLearn->Checked = ddmMenu_MidiCCLearn->Default = Mode == lmCCLearn;
+  ddmMenu_MidiSetCC->Checked = ddmMenu_MidiSetCC->Default = Mode == lmSetCC;
+  FillMidiCCRemove();
+  int8_t Offset = DisplayOctaveOffset.load();
+  for (TMenuItem* I : {ddmMain_LowestOctave_0, ddmMain_LowestOctave_min1, ddmMain_LowestOctave_min2})
+    I->Checked = I->Tag == Offset;
+  ddmMenu.CheckItemsByTag(Plugin().Style(), ddmMain_Skin, false);
+  bool Guide = !UserGuidePath.empty() && FileIsPresent(UserGuidePath);
+  ddmMenu_OpenUserGuide->Visible = Guide;
+  // Without the guide its group is empty: one separator stays, not two in a row.
+  FSeparatorBeforeAbout->Visible = Guide;
+}
+
+void TfrmVSTEditorMenu::FillMidiCCRemove() {
+  ddmMenu_MidiCCRemove->Clear();
+  // Sorted by the controller number written with three digits, then the parameter name.
+  std::vector<TMidiCCRemoveEntry> Entries = Plugin().MidiCCRemoveEntries();
+  for (size_t K = 0; K < Entries.size(); ++K) {
+    TMenuItem* I = ddmMenu_MidiCCRemove->Add(Entries[K].Caption, int(K));
+    // The binding is named by its parameter: it is the same binding whatever the audio thread
+    // learned meanwhile.
+    I->OnItemClick = [this, Name = Entries[K].ParameterName](TMenuItem*) { Plugin().RemoveMidiCC(Name); };
+  }
+  ddmMenu_MidiCCRemove->Enabled = !Entries.empty();
+}
+
+void TfrmVSTEditorMenu::ddmMenu_InitClick() { Plugin().CmdInit(); }
+
+void TfrmVSTEditorMenu::BrowsePresets() { Plugin().CmdLoadPreset(); }
+
+void TfrmVSTEditorMenu::ddmMenu_SavePresetClick() { Plugin().CmdSavePreset(); }
+
+void TfrmVSTEditorMenu::ddmMenu_MidiCCLearnClick() { Plugin().CmdMidiCCLearn(); }
+
+void TfrmVSTEditorMenu::ddmMenu_MidiSetCCClick() { Plugin().CmdMidiSetCC(); }
+
+void TfrmVSTEditorMenu::ddmMain_LowestOctaveClick(int32_t Value) {
+  Plugin().SetLowestOctave(Value);
+  LowestOctaveChanged();
+}
+
+void TfrmVSTEditorMenu::ddmMain_Skin_CarbonClick(TMenuItem* Item) { Plugin().ChooseSkin(Item->Tag); }
+
+void TfrmVSTEditorMenu::ddmMenu_OpenUserGuideClick() {
+  if (ShellOpen(UserGuidePath, "", "", kSwShowNormal) > 32) return;
+  Plugin().MessagePresenter().ShowMessageBoxAsync(NativeWindow(), "Error opening file.\r\n\r\n\"" + UserGuidePath + "\"",
+                                                  "Open User Guide", TMsgKind::Information, TMsgButtons::OK,
+                                                  nullptr);
+}
+
+void TfrmVSTEditorMenu::ddmMenu_AboutClick() {
+  std::string Text = Plugin().ProductTitle() + " v" + Plugin().PluginVersion() + "\r\rBuild date: " + LibraryDateText();
+  Plugin().MessagePresenter().ShowMessageBoxAsync(NativeWindow(), Text, "About", TMsgKind::Information,
+                                                  TMsgButtons::OK, nullptr);
 }

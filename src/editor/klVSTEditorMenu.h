@@ -1,10 +1,98 @@
 // The editor window's heading bar and main menu, and the binding of parameter controls to the
 // plug-in's parameters by name.
 #pragma once
+#include <functional>
+#include <string>
+
+#include "klLabel.h"
+#include "klMenuButton.h"
+#include "klPopupMenu.h"
+#include "klSpTBXSpeedButton.h"
 #include "klVSTEditorBase.h"
 
 // [ui] every member.
 class TfrmVSTEditorMenu : public TfrmVSTEditorBase {
 public:
   explicit TfrmVSTEditorMenu(IEditorPlugin& Plugin);
+  ~TfrmVSTEditorMenu() override;
+
+  // ---- the heading bar ----------------------------------------------------------------------
+  TklGuiPanel* panHeading;
+  TklMenuButton* btnMenu;
+  TLabel* lblName;
+  TklSpTBXSpeedButton* btnPresets;
+  TklGuiPanel* panInfo;
+  TLabel* lblInfo;
+  TTimer timInfo;
+  // Full path of the user guide, or empty when there is none to open.
+  std::string UserGuidePath;
+
+  // ---- the main menu ------------------------------------------------------------------------
+  TklPopupMenu ddmMenu;
+  TMenuItem* ddmMenu_Init;
+  TMenuItem* ddmMenu_LoadPreset;
+  TMenuItem* ddmMenu_SavePreset;
+  TMenuItem* ddmMenu_MidiCCLearn;
+  TMenuItem* ddmMenu_MidiSetCC;
+  TMenuItem* ddmMenu_MidiCCRemove;
+  TMenuItem* ddmMain_LowestOctave;
+  TMenuItem* ddmMain_LowestOctave_0;
+  TMenuItem* ddmMain_LowestOctave_min1;
+  TMenuItem* ddmMain_LowestOctave_min2;
+  TMenuItem* ddmMain_Skin;
+  TMenuItem* ddmMain_Skin_Carbon;
+  TMenuItem* ddmMain_Skin_Black;
+  TMenuItem* ddmMain_Skin_Light;
+  TMenuItem* ddmMain_Skin_Luna;
+  TMenuItem* ddmMain_Skin_Smokey;
+  TMenuItem* ddmMenu_OpenUserGuide;
+  TMenuItem* ddmMenu_About;
+
+  // ---- operations the pages build on ----------------------------------------------------------
+  // Learn mode 0 and the idle line.
+  virtual void CancelLearn();
+  // A parameter's control changed or was pressed (the note editor tells its value).
+  virtual void ParameterChanged(const std::string& Name) { (void)Name; }
+  virtual void LowestOctaveChanged();
+  // What a press on a parameter's control means before the control acts on it: picks the learn
+  // target, asks for a controller number, resets the parameter (Ctrl+left) or tells the host
+  // that the user touches it. Refresh brings that one control up to date. False: the control
+  // must ignore the press.
+  virtual bool ControlMouseDown(const std::string& Name, const std::function<void()>& Refresh, TShiftState Shift);
+  // A control's value changed: written to the parameter unless it came from UpdateControl.
+  virtual void ControlChanged(const std::string& Name, TWidget* Control, float Value);
+  // Sets a control from its parameter, leaving it alone when it already shows that value.
+  virtual void UpdateControl(const std::string& Name, TWidget* Control);
+  // The information line: a text for 3 seconds; "" empties it (the note editor shows its idle line).
+  void ShowInfo(const std::string& Text) override;
+  void UpdatePresetButton() override;
+  void FormShow() override;
+  // The preset browser, and after it the preset chosen (or the name of a deleted one cleared).
+  void BrowsePresets();
+
+  // ---- event handlers ----------------------------------------------------------------------------
+  virtual void ddmMenuPopup();
+  void ddmMenu_InitClick();
+  void ddmMenu_LoadPresetClick() { BrowsePresets(); }
+  void ddmMenu_SavePresetClick();
+  void ddmMenu_MidiCCLearnClick();
+  void ddmMenu_MidiSetCCClick();
+  void ddmMain_LowestOctaveClick(int32_t Value);  // the three items of "Lowest Octave"
+  void ddmMain_Skin_CarbonClick(TMenuItem* Item);  // the five items of "Skin"
+  void ddmMenu_OpenUserGuideClick();
+  void ddmMenu_AboutClick();
+  void btnPresetsClick() { BrowsePresets(); }
+  void timInfoTimer();
+  void panHeadingClick() { FocusControlUnderCursor(); }
+
+  void SetBounds(const TRect& R) override;
+
+protected:
+  void panMainClick() override;
+
+private:
+  void BuildMenu();
+  void FillMidiCCRemove();
+  std::string FindUserGuide() const;
+  TMenuItem* FSeparatorBeforeAbout = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "klPluginEditor.h"
 
 struct TMidiCCRemoveEntry;
+class IMessagePresenter;
 
 class IEditorPlugin {
 public:
@@ -26,6 +27,8 @@ public:
   virtual void SetParameterByName(const std::string& Name, float Value) = 0;
   // Tells the host that the user touched a parameter (where the host wants to hear of it).
   virtual void TouchParameter(const std::string& Name) = 0;
+  // Back to its default value through the module, when it differs; raises like ParameterValueOf.
+  virtual void ResetParameter(const std::string& Name) = 0;
 
   // ---- presets ---------------------------------------------------------------------------------
   virtual std::string PresetName() const = 0;
@@ -58,6 +61,11 @@ public:
   virtual TChordSetup ChordSetupCopy() const = 0;
   // The edited slots and octave switch made current in one step; the selected slot stays.
   virtual void PublishChordSetup(const TChordSetup& Setup) = 0;
+  // The name of the selected slot, as a switch key may just have chosen it.
+  virtual std::string SelectedChordName() const {
+    TChordSetup S = ChordSetupCopy();
+    return S.Slots[S.SelectedIndex].Name;
+  }
   // Tells the host that the state changed, so that it marks its project as modified.
   virtual void NotifyStateChanged() = 0;
 
@@ -66,4 +74,6 @@ public:
   virtual const std::string& PluginVersion() const = 0;
   virtual const std::string& UserGuideFile() const = 0;
   virtual void SetDialogs(IPluginDialogs* Dialogs) = 0;
+  // The message boxes of the plug-in's commands, for the editor's own (About, user guide).
+  virtual IMessagePresenter& MessagePresenter() = 0;
 };

@@ -43,6 +43,9 @@ public:
   // [ui] The chord slots as the editor's chord setup page sees them.
   TChordSetup ChordSetupCopy() const override { return ChordSwitches->Copy(); }
   void PublishChordSetup(const TChordSetup& Setup) override;
+  std::string SelectedChordName() const override {  // [ui]
+    return ChordSwitches->Items(ChordSwitches->SelectedIndex()).Name;
+  }
 
   void InitParameterValues() override;
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override;

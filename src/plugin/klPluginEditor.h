@@ -9,6 +9,7 @@
 class IPluginEditor : public IModuleEditor {
 public:
   virtual void ShowInfo(const std::string& Text) = 0;  // [ui] information line; "" shows the chord
+  virtual void UpdateControls() {}                    // [ui] at edit idle: controls up to the parameters
   virtual void UpdatePresetButton() = 0;              // [ui]
   virtual void ReloadControls() = 0;                  // [ui] after Init: every control from the state
   virtual bool ChordSetupPageOpen() const = 0;        // [ui]

@@ -103,7 +103,9 @@ void TVSTPluginBase::VSTModuleProcess32Replacing(const float* const* Inputs, flo
 }
 
 void TVSTPluginBase::VSTModuleEditIdle() {
-  // The platform gives the editor its idle time on every call; here only the hand-overs.
+  // The platform gives the editor its idle time on every call; here the controls follow the
+  // parameters (set from anywhere since the last call), then the hand-overs.
+  if (IPluginEditor* E = Editor()) E->UpdateControls();
   FInfoBox.Drain([this](const TInfoMessage& M) { HandleInfo(M); });
   HandlePosts();
 }
@@ -187,6 +189,12 @@ float TVSTPluginBase::ParameterValueOf(const std::string& Name) const {
   int Index = FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
   if (Index < 0) throw EklError("Unknown parameter name: " + Name);
   return FParameterValues->Items(Index).Value();
+}
+
+void TVSTPluginBase::ResetParameter(const std::string& Name) {
+  int Index = FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+  if (Index < 0) throw EklError("Unknown parameter name: " + Name);
+  FParameterValues->Items(Index).Reset(false);
 }
 
 // ---- stored state ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ public:
   IMessagePresenter* Presenter;                              // message boxes
   IPluginDialogs* Dialogs = nullptr;                         // input dialogs and the preset browser
   void SetDialogs(IPluginDialogs* D) override { Dialogs = D; }
+  IMessagePresenter& MessagePresenter() override { return *Presenter; }
   std::function<std::unique_ptr<IRegistry>()> OpenRegistry;  // the current user's registry
   std::function<std::string()> DocumentsFolderSource;        // the user's documents folder
 
@@ -87,6 +88,7 @@ public:
   std::string ParameterNameAt(int Index) const override;                                 // [ui]
   bool ParameterRange(const std::string& Name, float& Min, float& Max) const override;   // [ui]
   float ParameterValueOf(const std::string& Name) const override;                        // [ui]
+  void ResetParameter(const std::string& Name) override;                                 // [ui]
   // [any] Sets by display name and tells the host; raises "Unknown parameter name: <name>".
   void SetParameterByName(const std::string& Name, float Value) override {
     TVSTModule::SetParameterByName(Name, Value);

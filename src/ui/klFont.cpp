@@ -199,8 +199,8 @@ std::vector<std::string> WrapText(const TFont& F, const std::string& Text, int W
     Lines.push_back(Line);
   };
   for (size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == '\r') continue;
-    if (Text[I] == '\n') { Flush(Para); Para.clear(); continue; }
+    if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') continue;
+    if (Text[I] == '\r' || Text[I] == '\n') { Flush(Para); Para.clear(); continue; }
     Para += Text[I];
   }
   Flush(Para);

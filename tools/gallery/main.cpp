@@ -1,7 +1,8 @@
 // harmolo-gallery: every widget of the toolkit in a window, in a chosen skin.
 //   harmolo-gallery --skin NAME          a real window (X11 on Linux, win32 on Windows)
 //   harmolo-gallery --headless --out DIR  DIR/<skin>.png, -menu, -box, -controls, -controls-menu, -values,
-//                                        -values-menu, -input-text and -input-number.png for each skin
+//                                        -values-menu, -input-text, -input-number, -editor and
+//                                        -editor-menu.png for each skin
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "klCommon.h"
 #include "klGallery.h"
+#include "klGalleryEditor.h"
 #include "klGalleryShots.h"
 #include "klGalleryValues.h"
 #include "klSkin.h"
@@ -33,6 +35,7 @@ int main(int Argc, char** Argv) {
       std::filesystem::create_directories(std::filesystem::path(std::u8string(Out.begin(), Out.end())), Ignored);
       for (const std::string& F : WriteGalleryShots(Out)) std::printf("%s\n", F.c_str());
       for (const std::string& F : WriteValueControlShots(Out)) std::printf("%s\n", F.c_str());
+      for (const std::string& F : WriteEditorShots(Out)) std::printf("%s\n", F.c_str());
       return 0;
     }
     return RunGalleryWindow(Skin);
