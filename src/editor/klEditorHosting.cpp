@@ -5,7 +5,11 @@
 #include <string>
 #include <thread>
 
+#include <algorithm>
+#include <vector>
+
 #include "klCommon.h"
+#include "klDesktop.h"
 #include "klEditor.h"
 #include "klEditorClass.h"
 #include "klInputDialogs.h"
@@ -33,7 +37,10 @@ void ActivateSkinOf(int32_t Style) {
 class TEditorSession : public IEditorSession {
 public:
   TEditorSession(TVSTPluginBase& Plugin, void* ParentWindow)
-      : FPlugin(Plugin), FOldPresenter(Plugin.Presenter), FOldDialogs(Plugin.Dialogs) {
+      : FPlugin(Plugin),
+        FOldPresenter(Plugin.Presenter),
+        FOldDialogs(Plugin.Dialogs),
+        FWindowsBefore(TDesktop::Get().Windows()) {
     try {
       // Installed first, so that a skin that fails to load is told in a box of the toolkit.
       FPlugin.Presenter = &FPresenter;
@@ -59,7 +66,13 @@ private:
     FPlugin.SetDialogs(FOldDialogs);
     FPlugin.Presenter = FOldPresenter;
     FDialogs.reset();  // dialogs still open are cancelled
-    FForm.reset();     // with its native window, menus and boxes
+    FForm.reset();     // with its native window, menus and the boxes it owns
+    // Boxes of this editor's time that had no owner (a skin that failed to load) go with it:
+    // once it is closed nobody handles their events.
+    for (TWindow* W : std::vector<TWindow*>(TDesktop::Get().Windows()))
+      if (!W->Owner() && std::find(FWindowsBefore.begin(), FWindowsBefore.end(), W) == FWindowsBefore.end())
+        TDesktop::Get().Discard(W);
+    TDesktop::Get().Settle();
   }
 
   TVSTPluginBase& FPlugin;
@@ -68,6 +81,7 @@ private:
   TToolkitMessagePresenter FPresenter;
   std::unique_ptr<TfrmEditor> FForm;
   std::unique_ptr<TklInputDialogs> FDialogs;
+  std::vector<TWindow*> FWindowsBefore;  // the toolkit's windows when this editor opened
 };
 
 std::unique_ptr<IEditorSession> OpenEditor(TVSTPluginBase& Plugin, void* ParentWindow) {
