@@ -107,6 +107,27 @@ TEST_F(HostingTest, RealInputAndTheHostsWheelNoticeReachTheEditor) {
   Host->EditClose();
 }
 
+TEST_F(HostingTest, TwoInstancesEditorsLiveSideBySide) {
+  TTestHost Second(HarmoloLibraryPath());
+  // Side by side on the screen, each showing the part of its editor it has room for.
+  THostWindow Left(Screen, {0, 0, 600, 380});
+  THostWindow Right(Screen, {640, 400, 600, 380});
+  ASSERT_TRUE(Host->EditOpen(Left.Handle()));
+  ASSERT_TRUE(Second.EditOpen(Right.Handle()));
+  Second.EditIdle();
+  Idle();
+  EXPECT_EQ(HostPixels(Left.Grab()), 0);
+  EXPECT_EQ(HostPixels(Right.Grab()), 0);
+  // One closes; the other keeps its window and its connection to the window system.
+  Host->EditClose();
+  Idle();
+  Screen.MoveMouse(Right.Bounds().X + 300, Right.Bounds().Y + 200);
+  for (int I = 0; I < 10; ++I) Second.EditIdle(), Screen.Sync();
+  EXPECT_EQ(HostPixels(Left.Grab()), 600 * 380);
+  EXPECT_EQ(HostPixels(Right.Grab()), 0);
+  Second.EditClose();
+}
+
 // What hosts are known to do: idle without an editor, open twice, close twice, destroy their
 // window first, and open and close many times in one process.
 TEST_F(HostingTest, SurvivesWhatHostsDo) {

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -43,12 +44,18 @@ TScreenPicture TTestScreen::Grab(const TScreenRect& R) {
   Display* D = Dpy(FNative);
   Sync();
   TScreenPicture Out;
-  XImage* I = XGetImage(D, DefaultRootWindow(D), R.X, R.Y, unsigned(R.W), unsigned(R.H), AllPlanes, ZPixmap);
-  if (!I) return Out;
   Out.W = R.W, Out.H = R.H;
-  Out.Pixels.resize(size_t(R.W) * size_t(R.H));
-  for (int Y = 0; Y < R.H; ++Y)
-    for (int X = 0; X < R.W; ++X) Out.Pixels[size_t(Y) * size_t(R.W) + size_t(X)] = uint32_t(XGetPixel(I, X, Y)) & 0xFFFFFF;
+  Out.Pixels.assign(size_t(R.W) * size_t(R.H), 0);
+  // Only what lies on the screen can be read (the rest would fail the request); it stays black.
+  const int X0 = std::max(R.X, 0), Y0 = std::max(R.Y, 0);
+  const int X1 = std::min(R.X + R.W, DisplayWidth(D, DefaultScreen(D)));
+  const int Y1 = std::min(R.Y + R.H, DisplayHeight(D, DefaultScreen(D)));
+  if (X1 <= X0 || Y1 <= Y0) return Out;
+  XImage* I = XGetImage(D, DefaultRootWindow(D), X0, Y0, unsigned(X1 - X0), unsigned(Y1 - Y0), AllPlanes, ZPixmap);
+  if (!I) return Out;
+  for (int Y = Y0; Y < Y1; ++Y)
+    for (int X = X0; X < X1; ++X)
+      Out.Pixels[size_t(Y - R.Y) * size_t(R.W) + size_t(X - R.X)] = uint32_t(XGetPixel(I, X - X0, Y - Y0)) & 0xFFFFFF;
   XDestroyImage(I);
   return Out;
 }
