@@ -667,7 +667,8 @@ void TVSTPluginBase::RemoveMidiCC(const std::string& ParameterName) {
 
 bool TVSTPluginBase::EditOpen(void* ParentWindow) {
   const TEditorClass* Class = EditorClass();
-  if (!Class || !Class->Open) return false;
+  // Without the host's window the editor would be a stray window the host knows nothing of.
+  if (!Class || !Class->Open || !ParentWindow) return false;
   // A host that opens again without closing gets a fresh editor, never two.
   EditClose();
   try {

@@ -40,6 +40,8 @@ protected:
 };
 
 TEST_F(HostingPluginTest, OpenLendsThePluginTheEditorsBoxesAndDialogsAndCloseGivesItsOwnBack) {
+  EXPECT_FALSE(Plugin->EditOpen(nullptr)) << "no host window, no editor";
+  EXPECT_EQ(Screen.NativeWindowCount(), 0u);
   ASSERT_TRUE(Plugin->EditOpen(kParent));
   ASSERT_NE(Plugin->Editor(), nullptr);
   EXPECT_EQ(Plugin->Editor()->Width(), 708);
