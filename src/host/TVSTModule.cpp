@@ -145,8 +145,9 @@ void TVSTModule::Prepare(float InitialSampleRate) {
   FEffect.numParams = static_cast<int32_t>(ParameterProperties.size());
   FEffect.numInputs = NumInputs;
   FEffect.numOutputs = NumOutputs;
-  // There is no double-precision process to point at.
+  // There is no double-precision process to point at, and no editor without an editor size.
   FEffect.flags = Flags & ~vst::effFlagsCanDoubleReplacing;
+  if (EditorWidth <= 0 || EditorHeight <= 0) FEffect.flags &= ~vst::effFlagsHasEditor;
   FEffect.ioRatio = IORatio;
   FEffect.object = this;
   FEffect.uniqueID = UniqueID;
@@ -449,16 +450,29 @@ intptr_t TVSTModule::ProcessEvents(const TVstEvents* Events) {
 
 intptr_t TVSTModule::EditGetRect(TVstRect** Rect) {
   if (!Rect) return 0;
+  // Before the editor opens, its designed size: hosts size their frame from it.
   IModuleEditor* Editor = EditorForm();
-  int Width = Editor ? Editor->Width() : 0;
-  int Height = Editor ? Editor->Height() : 0;
+  int Width = Editor ? Editor->Width() : EditorWidth;
+  int Height = Editor ? Editor->Height() : EditorHeight;
   VSTModuleEditGetSize(Width, Height);
+  // No size at all: hosts take 0 as "none", a made-up rectangle would size their frame wrongly.
+  if (Width <= 0 && Height <= 0) {
+    *Rect = nullptr;
+    return 0;
+  }
   FEditRect = TVstRect{0, 0, ToShort(Height), ToShort(Width)};
   *Rect = &FEditRect;
   return 1;
 }
 
 intptr_t TVSTModule::EditIdle() {
+  // Some hosts call idle again from inside a callback made during idle.
+  if (FInEditIdle) return 0;
+  struct TIdleScope {
+    bool& Flag;
+    explicit TIdleScope(bool& F) : Flag(F) { Flag = true; }
+    ~TIdleScope() { Flag = false; }
+  } Scope(FInEditIdle);
   // The editor pumps its own window events here, whether or not a parameter changed.
   if (IModuleEditor* Editor = EditorForm()) Editor->Idle();
   if (EditorNeedsUpdate.exchange(false)) VSTModuleEditIdle();
@@ -490,6 +504,11 @@ void TVSTModule::HandMidiOutToHost() {
 }
 
 void TVSTModule::Close() {
+  // Hosts may close the module with its editor still open: the editor goes before what it shows.
+  try {
+    EditClose();
+  } catch (...) {
+  }
   try {
     VSTModuleDestroy();
   } catch (...) {

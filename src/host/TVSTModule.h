@@ -73,6 +73,9 @@ public:
   std::vector<std::string> CanDos;  // answered "yes"; everything else "don't know"
   std::vector<TVSTParameterProperty> ParameterProperties;
   std::vector<TVSTProgram> Programs;
+  // The editor window's designed size, known before it opens; 0 x 0 when the module has none
+  // (then the host is told there is no editor).
+  int EditorWidth = 0, EditorHeight = 0;
 
   // Fills the effect record from the settings above; called once before the host sees it.
   void Prepare(float InitialSampleRate = 44100);
@@ -97,8 +100,10 @@ public:
   virtual float VSTModuleGetChunkParameter(int Index);       // [any]
   virtual void ProgramStoreChunk(int ProgramIndex) { (void)ProgramIndex; }  // [any] fill Programs[i].Chunk
   virtual void ProgramLoadChunk(int ProgramIndex) { (void)ProgramIndex; }   // [any] read Programs[i].Chunk
-  virtual bool EditOpen(void* ParentWindow) { (void)ParentWindow; return false; }  // [ui]
-  virtual void EditClose() {}                                                     // [ui]
+  // [ui] Opens the editor as a child of the host's window (HWND, or X11 Window id); an editor
+  // still open goes first.
+  virtual bool EditOpen(void* ParentWindow) { (void)ParentWindow; return false; }
+  virtual void EditClose() {}  // [ui] closes the editor if one is open; harmless twice
   // Runs on [audio] around every effProcessEvents and processReplacing call.
   virtual void AudioCallEnter() {}
   virtual void AudioCallLeave() {}
@@ -233,6 +238,7 @@ private:
   int32_t FCurrentProgram = 0;
   std::atomic<IModuleEditor*> FEditor{nullptr};
   bool FHostProductAsked = false;
+  bool FInEditIdle = false;  // [ui] an idle call made from inside one does nothing
   bool FCreating = false;  // inside Create: the host does not have the effect record yet
   // The host's time information asked during the current processing call, reused within it.
   const TVstTimeInfo* FBlockTimeInfo = nullptr;  // [audio] the host's answer for the current block

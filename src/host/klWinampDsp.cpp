@@ -8,13 +8,36 @@ namespace {
 char GHeaderDescription[] = "Harmolo";
 char GModuleDescription[] = "Harmolo";
 std::atomic<TVSTModuleFactory> GFactory{nullptr};
+std::atomic<TWinampDSPEditorWindow> GEditorWindow{nullptr};
+
+// The instance whose editor Config shows, while it shows it. Quit meanwhile ends the window and
+// leaves the instance to Config, which closes it once its window is gone.
+TVSTModule* GConfigInstance = nullptr;
+std::atomic<bool> GConfigStop{false};
+bool GCloseAfterConfig = false;
 
 TVSTModule* InstanceOf(TWinampDSPModule* Module) {
   return Module ? static_cast<TVSTModule*>(Module->userData) : nullptr;
 }
 
-// Winamp calls Config without Init; there is nothing to show while there is no editor.
-void KLVST_CALL Config(TWinampDSPModule* Module) { (void)Module; }
+// Winamp calls Config without Init too: then an instance lives for the window's time only.
+void KLVST_CALL Config(TWinampDSPModule* Module) {
+  TWinampDSPEditorWindow Show = GEditorWindow.load();
+  if (!Module || !Show || GConfigInstance) return;
+  TVSTModule* Instance = InstanceOf(Module);
+  GCloseAfterConfig = Instance == nullptr;
+  if (!Instance) Instance = CreateVSTModule(nullptr, GFactory.load());
+  if (!Instance) return;
+  GConfigInstance = Instance;
+  GConfigStop.store(false);
+  try {
+    Show(*Instance, Module->hwndParent, GConfigStop);
+  } catch (...) {
+  }
+  GConfigInstance = nullptr;
+  if (GCloseAfterConfig) CloseVSTModule(Instance);
+  GCloseAfterConfig = false;
+}
 
 int KLVST_CALL Init(TWinampDSPModule* Module) {
   if (!Module) return 1;
@@ -35,6 +58,12 @@ void KLVST_CALL Quit(TWinampDSPModule* Module) {
   TVSTModule* Instance = InstanceOf(Module);
   if (!Instance) return;
   Module->userData = nullptr;
+  if (Instance == GConfigInstance) {
+    // Called from inside Config's window: it closes the instance when its window is gone.
+    GCloseAfterConfig = true;
+    GConfigStop.store(true);
+    return;
+  }
   CloseVSTModule(Instance);
 }
 
@@ -46,8 +75,9 @@ TWinampDSPHeader GHeader = {winamp::kDSPHeaderVersion, GHeaderDescription, &GetM
 
 }  // namespace
 
-TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory) {
+TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory, TWinampDSPEditorWindow EditorWindow) {
   if (!Factory) return nullptr;
   GFactory.store(Factory);
+  GEditorWindow.store(EditorWindow);
   return &GHeader;
 }

@@ -1,6 +1,7 @@
 // The Winamp DSP plug-in interface: our own declarations of its two records, and the header that
 // offers one DSP module built on a VST module class.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -47,6 +48,11 @@ static_assert(offsetof(TWinampDSPHeader, description) == sizeof(void*));
 static_assert(offsetof(TWinampDSPHeader, getModule) == 2 * sizeof(void*));
 static_assert(sizeof(TWinampDSPHeader) == 4 * sizeof(void*));
 
+// [ui] Shows a module's editor in a window of its own and returns when that window has closed
+// (or Stop is set); the host may unload the library as soon as Config returns.
+using TWinampDSPEditorWindow = void (*)(TVSTModule& Module, void* OwnerWindow, const std::atomic<bool>& Stop);
+
 // [ui] The library's header, the same record every time; its module creates instances through
-// Factory. Null if it cannot be offered.
-TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory);
+// Factory, and its Config shows the editor through EditorWindow (none: Config does nothing).
+// Null if it cannot be offered.
+TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory, TWinampDSPEditorWindow EditorWindow = nullptr);

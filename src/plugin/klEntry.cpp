@@ -3,27 +3,56 @@
 #include "klVSTEntry.h"
 #include "klWinampDsp.h"
 
+#if defined(HARMOLO_EDITOR)
+#include "klEditorHosting.h"
+#endif
+
 #if defined(_WIN32)
 #define KL_EXPORT  // exported by name through Harmolo.def
 #else
 #define KL_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" {
+namespace {
 
-// [ui] The VST 2.x entry.
-KL_EXPORT TVstEffect* KLVST_CALL VSTPluginMain(TVstHostCallback Host) {
+// [ui] The editor, where the library is built with one (not in the i386 Linux build).
+void RegisterEditor() {
+#if defined(HARMOLO_EDITOR)
+  RegisterHarmoloEditor();
+#endif
+}
+
+TWinampDSPEditorWindow WinampEditorWindow() {
+#if defined(HARMOLO_EDITOR)
+  return &ShowEditorWindow;
+#else
+  return nullptr;
+#endif
+}
+
+TVstEffect* CreateHarmoloEffect(TVstHostCallback Host) {
+  RegisterEditor();
   return CreateVSTEffect(Host, CreateHarmoloModule);
 }
 
+}  // namespace
+
+extern "C" {
+
+// [ui] The VST 2.x entry.
+KL_EXPORT TVstEffect* KLVST_CALL VSTPluginMain(TVstHostCallback Host) { return CreateHarmoloEffect(Host); }
+
 // [ui] The Winamp DSP entry. Winamp 5.5 passes its window here; we take no argument, which
 // cdecl makes harmless.
-KL_EXPORT TWinampDSPHeader* KLVST_CALL winampDSPGetHeader2() { return WinampDSPHeader(CreateHarmoloModule); }
+KL_EXPORT TWinampDSPHeader* KLVST_CALL winampDSPGetHeader2() {
+  RegisterEditor();
+  return WinampDSPHeader(CreateHarmoloModule, WinampEditorWindow());
+}
 
 #if !defined(_WIN32)
 // [ui] The pre-2.4 entry name some Linux hosts look for first. A C++ function may not be called
 // main, so the name is given to the assembler only.
 KL_EXPORT TVstEffect* KLVST_CALL VSTPluginMainLegacy(TVstHostCallback Host) __asm__("main");
-TVstEffect* KLVST_CALL VSTPluginMainLegacy(TVstHostCallback Host) { return CreateVSTEffect(Host, CreateHarmoloModule); }
+TVstEffect* KLVST_CALL VSTPluginMainLegacy(TVstHostCallback Host) { return CreateHarmoloEffect(Host); }
 #endif
 }

@@ -44,7 +44,12 @@ TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
     : TVSTModule(Host),
       Presenter(&SystemMessagePresenter()),
       OpenRegistry(&CreateCurrentUserRegistry),
-      DocumentsFolderSource(&DocumentsFolder) {}
+      DocumentsFolderSource(&DocumentsFolder) {
+  if (const TEditorClass* Class = EditorClass()) {
+    EditorWidth = Class->Width;
+    EditorHeight = Class->Height;
+  }
+}
 
 TVSTPluginBase::~TVSTPluginBase() = default;
 
@@ -667,6 +672,37 @@ void TVSTPluginBase::RemoveMidiCC(const std::string& ParameterName) {
 }
 
 // ---- editor side ---------------------------------------------------------------------------------
+
+bool TVSTPluginBase::EditOpen(void* ParentWindow) {
+  const TEditorClass* Class = EditorClass();
+  // Without the host's window the editor would be a stray window the host knows nothing of.
+  if (!Class || !Class->Open || !ParentWindow) return false;
+  // A host that opens again without closing gets a fresh editor, never two.
+  EditClose();
+  try {
+    FEditorSession = Class->Open(*this, ParentWindow);
+  } catch (...) {
+    FEditorSession.reset();
+  }
+  return FEditorSession != nullptr;
+}
+
+void TVSTPluginBase::EditClose() {
+  // Moved out first: whatever the editor's teardown calls sees no editor.
+  std::unique_ptr<IEditorSession> Session = std::move(FEditorSession);
+  Session.reset();
+}
+
+void TVSTPluginBase::ApplySkin() {
+  const TEditorClass* Class = EditorClass();
+  if (!Class || !Class->ActivateSkin) return;
+  try {
+    Class->ActivateSkin(FStyle);
+  } catch (const std::exception& E) {
+    Presenter->ShowMessageBoxAsync(nullptr, std::string("Error loading skin.\r\n\r\n\"") + E.what() + "\"",
+                                   "Load Skin", TMsgKind::Warning, TMsgButtons::OK, nullptr);
+  }
+}
 
 IPluginEditor* TVSTPluginBase::Editor() const { return dynamic_cast<IPluginEditor*>(EditorForm()); }
 

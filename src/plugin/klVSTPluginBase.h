@@ -12,6 +12,7 @@
 #include "TVSTModule.h"
 #include "klMailbox.h"
 #include "klMidiCC.h"
+#include "klEditorClass.h"
 #include "klEditorPlugin.h"
 #include "klPluginEditor.h"
 #include "klPublished.h"
@@ -126,7 +127,9 @@ public:
   void SetStyle(int32_t V);      // [ui]
   void SetLowestOctave(int32_t V) override;  // [ui]
   void ChooseSkin(int32_t Index) override;   // [ui] a skin item of the menu
-  virtual void ApplySkin() {}       // [ui] before the editor window is created
+  // [ui] Activates the skin of Style before the editor window is created; when that fails, the
+  // "Load Skin" box (no owner) and the skin that was active stays.
+  virtual void ApplySkin();
   virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }
   virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }
   bool IsHostLive();     // [ui]
@@ -150,6 +153,10 @@ public:
   void RemoveMidiCC(const std::string& ParameterName) override;    // [ui] a submenu entry chosen
 
   // ---- editor side ---------------------------------------------------------------------
+  // [ui] Skin first, then the registered editor as a child of the host's window; an editor still
+  // open is closed first. False when the library has no editor or it cannot open.
+  bool EditOpen(void* ParentWindow) override;
+  void EditClose() override;  // [ui] the editor and all it installed go; harmless twice
   IPluginEditor* Editor() const;           // [any] the open editor, or none
   void ShowInfo(const std::string& Text);  // [ui] on the editor's information line, if open
   void* OwnerWindow() const;               // [ui] the editor's window for message boxes, or none
@@ -199,6 +206,7 @@ private:
   void MapController(int32_t Number, int32_t Value);  // [audio]
 
   TReadEpoch FReadEpoch;
+  std::unique_ptr<IEditorSession> FEditorSession;  // [ui] the open editor, or none
   std::unique_ptr<TVSTParameterValues> FParameterValues;
   std::unique_ptr<TMidiCCList> FMidiCCList;
   // Serialises the state's writers (loads, saves, preset name); never taken on [audio].

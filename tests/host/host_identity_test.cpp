@@ -28,8 +28,16 @@ TEST_F(IdentityTest, NamesAndNumbers) {
 
 TEST_F(IdentityTest, Capabilities) {
   TVstEffect* E = Host.Effect();
+#if defined(HARMOLO_EDITOR)
   EXPECT_EQ(E->flags,
             vst::effFlagsHasEditor | vst::effFlagsCanReplacing | vst::effFlagsProgramChunks | vst::effFlagsIsSynth);
+#else
+  // Built without the editor (i386 Linux): the host is told there is none.
+  EXPECT_EQ(E->flags, vst::effFlagsCanReplacing | vst::effFlagsProgramChunks | vst::effFlagsIsSynth);
+  TVstRect* Rect = nullptr;
+  EXPECT_EQ(Host.Dispatch(vst::effEditGetRect, 0, 0, &Rect), 0);
+  EXPECT_EQ(Host.Dispatch(vst::effEditOpen, 0, 0, nullptr), 0);
+#endif
   EXPECT_EQ(E->numInputs, 0);
   EXPECT_EQ(E->numOutputs, 2);
   EXPECT_EQ(E->numPrograms, 1);

@@ -457,7 +457,7 @@ TEST_F(PlatformTest, EditorRectangleIsTheModulesAnswer) {
   struct {
     int Width, Height;
     int16_t Right, Bottom;
-  } const Cases[] = {{-1, -1, 0, 0}, {640, 480, 640, 480}, {100000, -5, 32767, 0}};
+  } const Cases[] = {{640, 480, 640, 480}, {100000, -5, 32767, 0}};
   for (const auto& C : Cases) {
     GProbe.EditorWidth = C.Width, GProbe.EditorHeight = C.Height;
     TVstRect* Rect = nullptr;
@@ -469,7 +469,30 @@ TEST_F(PlatformTest, EditorRectangleIsTheModulesAnswer) {
     EXPECT_EQ(Rect->bottom, C.Bottom);
   }
   EXPECT_EQ(Host->Dispatch(vst::effEditGetRect, 0, 0, nullptr), 0);
+  // A module with no editor size and no answer of its own: none, rather than a made-up one.
+  GProbe.EditorWidth = -1, GProbe.EditorHeight = -1;
+  TVstRect Stale{};
+  TVstRect* Rect = &Stale;
+  EXPECT_EQ(Host->Dispatch(vst::effEditGetRect, 0, 0, &Rect), 0);
+  EXPECT_EQ(Rect, nullptr);
   EXPECT_EQ(Host->Dispatch(vst::effEditOpen), 0) << "no editor to open";
+  EXPECT_EQ(Host->Effect()->flags & vst::effFlagsHasEditor, 0);
+}
+
+TEST_F(PlatformTest, DesignedEditorSizeBeforeTheEditorOpens) {
+  TVSTModule* Module = CreateVSTModule(nullptr, [](TVstHostCallback Host) -> TVSTModule* {
+    auto* M = new TProbeModule(Host);
+    M->Flags |= vst::effFlagsHasEditor;
+    M->EditorWidth = 300, M->EditorHeight = 200;
+    return M;
+  });
+  ASSERT_NE(Module, nullptr);
+  EXPECT_NE(Module->Effect()->flags & vst::effFlagsHasEditor, 0);
+  TVstRect* Rect = nullptr;
+  ASSERT_EQ(Module->Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
+  EXPECT_EQ(Rect->right, 300);
+  EXPECT_EQ(Rect->bottom, 200);
+  CloseVSTModule(Module);
 }
 
 // ---- life cycle ----------------------------------------------------------------------

@@ -169,4 +169,24 @@ TEST_F(X11Test, SurvivesTheHostDestroyingTheParentFirstAndLeavesNoConnection) {
   EXPECT_EQ(OpenFiles(), FilesBefore);
 }
 
+// The window system reports an error late, at the next question asked of it: a picture put into
+// the window after the host destroyed its parent must not reach the host's error handler (Xlib's
+// default one ends the process).
+TEST_F(X11Test, PicturesForAWindowWhoseParentIsGoneRaiseNoErrorInTheHost) {
+  ActivateSkin("Luna");
+  Window Host = MakeHost(300, 200);
+  auto G = std::make_unique<TGalleryWindow>();
+  G->Open(reinterpret_cast<void*>(uintptr_t(Host)), {0, 0, 300, 200});
+  Pump(2);
+  XDestroyWindow(D, Host);
+  XSync(D, False);
+  G->InvalidateWindowRect({0, 0, 300, 200});
+  G->Update();  // before the toolkit has heard of it
+  (void)Platform().CursorPos();
+  Pump(3);
+  G.reset();
+  Pump(1);
+  EXPECT_EQ(TDesktop::Get().OpenWindowCount(), 0u);
+}
+
 }  // namespace

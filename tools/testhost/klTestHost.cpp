@@ -125,6 +125,18 @@ void TTestHost::Suspend() {
   Dispatch(vst::effMainsChanged, 0, 0);
 }
 
+bool TTestHost::EditGetRect(int& Width, int& Height) {
+  TVstRect* Rect = nullptr;
+  if (Dispatch(vst::effEditGetRect, 0, 0, &Rect) == 0 || !Rect) return false;
+  Width = Rect->right - Rect->left;
+  Height = Rect->bottom - Rect->top;
+  return true;
+}
+
+bool TTestHost::EditOpen(void* ParentWindow) { return Dispatch(vst::effEditOpen, 0, 0, ParentWindow) != 0; }
+void TTestHost::EditIdle() { Dispatch(vst::effEditIdle); }
+void TTestHost::EditClose() { Dispatch(vst::effEditClose); }
+
 std::vector<uint8_t> TTestHost::GetChunk(bool Program) {
   void* Data = nullptr;
   intptr_t Size = Dispatch(vst::effGetChunk, Program ? 1 : 0, 0, &Data);

@@ -44,6 +44,12 @@ public:
   void Resume();
   void Suspend();
 
+  // The editor opcodes as hosts send them. EditGetRect is false when the plug-in gives no size.
+  bool EditGetRect(int& Width, int& Height);
+  bool EditOpen(void* ParentWindow);
+  void EditIdle();
+  void EditClose();
+
   std::vector<uint8_t> GetChunk(bool Program);
   void SetChunk(const std::vector<uint8_t>& Bytes, bool Program);
 

@@ -30,6 +30,29 @@ int TrapErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
+// Errors reach a handler when Xlib reads them, at our next round trip, which may be long after
+// the request (a picture put into a window whose parent the host has just destroyed). So every
+// stretch of ours that reads from the connection runs with the trap set, and ends with a sync so
+// that nothing of it is left for the host's handler. Nested stretches share the outer one.
+class TErrorTrap {
+public:
+  explicit TErrorTrap(Display* D) : FDpy(D) {
+    if (FDepth++ == 0) FOld = XSetErrorHandler(TrapErrors);
+  }
+  ~TErrorTrap() {
+    if (--FDepth > 0) return;
+    if (FDpy) XSync(FDpy, False);
+    XSetErrorHandler(FOld);
+  }
+  TErrorTrap(const TErrorTrap&) = delete;
+  TErrorTrap& operator=(const TErrorTrap&) = delete;
+
+private:
+  Display* FDpy;
+  static inline int FDepth = 0;
+  static inline XErrorHandler FOld = nullptr;
+};
+
 class TX11Window;
 
 class TX11Platform : public TPlatform {
@@ -66,6 +89,7 @@ public:
     Window Root, Child;
     int RX = 0, RY = 0, WX, WY;
     unsigned Mask = 0;
+    TErrorTrap Trap(Dpy());
     XQueryPointer(Dpy(), DefaultRootWindow(Dpy()), &Root, &Child, &RX, &RY, &WX, &WY, &Mask);
     if (Pos) *Pos = {RX, RY};
     return Mask;
@@ -78,6 +102,7 @@ public:
     return P;
   }
   void FlushMouseMessages() override {
+    TErrorTrap Trap(Dpy());
     XSync(Dpy(), False);
     XEvent E;
     while (XCheckMaskEvent(Dpy(), ButtonPressMask | ButtonReleaseMask | PointerMotionMask, &E)) {}
@@ -127,6 +152,9 @@ public:
     A.background_pixmap = None;
     TRect B = Params.Bounds;
     FBounds = B;
+    // A parent id that is no window (the host's went already) fails here, not later in the host.
+    TErrorTrap Trap(D);
+    const int ErrorsBefore = GTrapped;
     FWin = XCreateWindow(D, Parent, B.X, B.Y, unsigned(std::max(B.W, 1)), unsigned(std::max(B.H, 1)), 0,
                          CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixmap, &A);
     FGC = XCreateGC(D, FWin, 0, nullptr);
@@ -147,9 +175,16 @@ public:
         XFree(SH);
       }
     }
-    P.FWindows[FWin] = this;
     // Hosts resize their frame right after creation: let the server know of us now.
-    XFlush(D);
+    XSync(D, False);
+    if (GTrapped != ErrorsBefore) {
+      XFreeGC(D, FGC);
+      XDestroyWindow(D, FWin);
+      FWin = 0;
+      FGC = nullptr;
+      throw EklError("The window cannot be created in the host's window.");
+    }
+    P.FWindows[FWin] = this;
   }
   ~TX11Window() override {
     FP.FWindows.erase(FWin);
@@ -160,15 +195,13 @@ public:
     if (FWin) {
       // The host may have destroyed our parent already: trap BadWindow instead of dying of it.
       Display* D = FP.Dpy();
-      auto Old = XSetErrorHandler(TrapErrors);
+      TErrorTrap Trap(D);
       if (FP.FGrabbed == FWin) {
         XUngrabPointer(D, CurrentTime);
         FP.FGrabbed = 0;
       }
       XFreeGC(D, FGC);
       XDestroyWindow(D, FWin);
-      XSync(D, False);
-      XSetErrorHandler(Old);
     } else if (FGC) {
       XFreeGC(FP.Dpy(), FGC);
     }
@@ -202,9 +235,8 @@ public:
     Display* D = FP.Dpy();
     int X = 0, Y = 0;
     Window Child;
-    auto Old = XSetErrorHandler(TrapErrors);
+    TErrorTrap Trap(D);
     XTranslateCoordinates(D, FWin, DefaultRootWindow(D), 0, 0, &X, &Y, &Child);
-    XSetErrorHandler(Old);
     return {X, Y};
   }
   void Show(bool V) override {
@@ -215,10 +247,10 @@ public:
       return;
     }
     // Hiding comes on the way to closing, when the host may have destroyed our parent.
-    auto Old = XSetErrorHandler(TrapErrors);
-    XUnmapWindow(FP.Dpy(), FWin);
-    XSync(FP.Dpy(), False);
-    XSetErrorHandler(Old);
+    {
+      TErrorTrap Trap(FP.Dpy());
+      XUnmapWindow(FP.Dpy(), FWin);
+    }
     FMapped = false;
   }
   void Raise() override {
@@ -402,21 +434,25 @@ void TX11Platform::Idle() {
     return;
   }
   FInIdle = true;
-  while (FDpy && XPending(FDpy) > 0) {
-    XEvent E;
-    XNextEvent(FDpy, &E);
-    Dispatch(E);
-    TDesktop::Get().Settle();
-  }
-  TDesktop::Get().RunTimers(NowMs());
-  TDesktop::Get().Settle();
-  // Exposed areas, merged per window, painted once.
-  for (auto& [Id, W] : FWindows)
-    if (!W->FExposed.Empty()) {
-      W->Present(W->FExposed);
-      W->FExposed = {};
+  {
+    // The display stays open until the trap is over: windows closing meanwhile leave it to us.
+    TErrorTrap Trap(FDpy);
+    while (XPending(FDpy) > 0) {
+      XEvent E;
+      XNextEvent(FDpy, &E);
+      Dispatch(E);
+      TDesktop::Get().Settle();
     }
-  UpdateGrab();
+    TDesktop::Get().RunTimers(NowMs());
+    TDesktop::Get().Settle();
+    // Exposed areas, merged per window, painted once.
+    for (auto& [Id, W] : FWindows)
+      if (!W->FExposed.Empty()) {
+        W->Present(W->FExposed);
+        W->FExposed = {};
+      }
+    UpdateGrab();
+  }
   FInIdle = false;
   if (FWindows.empty()) CloseDisplay();
   else XFlush(FDpy);

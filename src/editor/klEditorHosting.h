@@ -1,0 +1,16 @@
+// The editor as the plug-in's module opens it: the skin, the editor window as a child of the
+// host's window, the plug-in's message boxes and dialogs drawn by the toolkit while it is open;
+// and a window of our own holding a module's editor, for hosts that have none (Winamp's Config).
+#pragma once
+#include <atomic>
+
+class TVSTModule;
+
+// [ui] Registers the editor with the plug-in layer (its size, skins and how it opens). The
+// library's entry calls it before it creates a module; calling it again changes nothing.
+void RegisterHarmoloEditor();
+
+// [ui] Shows the module's editor in a top-level window of our own, owned by OwnerWindow (an HWND
+// on Windows; ignored elsewhere), and returns when the user closes that window or Stop is set.
+// The window's events are handled here meanwhile: the caller may unload the library right after.
+void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<bool>& Stop);

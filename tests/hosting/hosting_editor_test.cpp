@@ -1,0 +1,172 @@
+// The editor in a real host window, through the library's exported entry point: the host's
+// editor calls, real input, and what the window system shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "klTestHost.h"
+#include "klTestScreen.h"
+
+namespace {
+
+constexpr int kEditorWidth = 708, kEditorHeight = 552;
+constexpr intptr_t kWheelNotice = 0x57686565;  // "Whee"
+
+class HostingTest : public ::testing::Test {
+protected:
+  // The host's idle timer, with the window system catching up between its ticks.
+  void Idle(int Rounds = 12) {
+    for (int I = 0; I < Rounds; ++I) {
+      Screen.Sync();
+      Host->EditIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  }
+  static TScreenRect All(const TScreenPicture& P) { return {0, 0, P.W, P.H}; }
+  static int HostPixels(const TScreenPicture& P) { return P.Count(THostWindow::kBackground, All(P)); }
+  void Click(TScreenRect Window, int X, int Y, int Button = 1) {
+    Screen.MoveMouse(Window.X + X, Window.Y + Y);
+    Idle(3);
+    Screen.Button(Button, true);
+    Idle(3);
+    Screen.Button(Button, false);
+    Idle(6);
+  }
+
+  TTestScreen Screen;
+  std::unique_ptr<TTestHost> Host = std::make_unique<TTestHost>(HarmoloLibraryPath());
+};
+
+TEST_F(HostingTest, EditorSizeIsKnownBeforeTheEditorOpens) {
+  int W = 0, H = 0;
+  ASSERT_TRUE(Host->EditGetRect(W, H));
+  EXPECT_EQ(W, kEditorWidth);
+  EXPECT_EQ(H, kEditorHeight);
+  EXPECT_NE(Host->Effect()->flags & vst::effFlagsHasEditor, 0);
+  THostWindow Window(Screen, {0, 0, W, H});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  ASSERT_TRUE(Host->EditGetRect(W, H));
+  EXPECT_EQ(W, kEditorWidth);
+  EXPECT_EQ(H, kEditorHeight);
+  Host->EditClose();
+}
+
+TEST_F(HostingTest, EditorPaintsAllOfItsFrameAndLeavesItAsItWasWhenClosed) {
+  THostWindow Window(Screen, {0, 0, kEditorWidth + 20, kEditorHeight + 20});
+  Idle();
+  TScreenPicture Before = Window.Grab();
+  ASSERT_EQ(HostPixels(Before), Before.W * Before.H) << "the host window shows its own colour";
+
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  TScreenPicture Open = Window.Grab();
+  // At 0, 0 with its own size: every pixel of it is the editor's, the rest still the host's.
+  EXPECT_EQ(Open.Count(THostWindow::kBackground, {0, 0, kEditorWidth, kEditorHeight}), 0);
+  EXPECT_EQ(HostPixels(Open), Open.W * Open.H - kEditorWidth * kEditorHeight);
+  EXPECT_LT(Open.Count(0x000000, {0, 0, kEditorWidth, kEditorHeight}), kEditorWidth * kEditorHeight)
+      << "painted, not a window left black";
+
+  Host->EditClose();
+  Idle();
+  TScreenPicture After = Window.Grab();
+  EXPECT_EQ(HostPixels(After), After.W * After.H);
+}
+
+TEST_F(HostingTest, RealInputAndTheHostsWheelNoticeReachTheEditor) {
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  const TScreenRect Frame = Window.Bounds();
+  // The pointer over the editor, a wheel turn with the host's notice before it, keys.
+  Screen.MoveMouse(Frame.X + 350, Frame.Y + 300);
+  Idle(3);
+  EXPECT_EQ(Host->Dispatch(vst::effVendorSpecific, 0, kWheelNotice, nullptr, 0), 0);
+  Screen.Button(4, true);
+  Screen.Button(4, false);
+  Screen.Button(5, true);
+  Screen.Button(5, false);
+  Screen.Key(TTestKey::Tab);
+  Idle();
+  EXPECT_EQ(HostPixels(Window.Grab()), 0);
+
+  // The menu button of the heading bar drops the main menu down in a window of its own; Esc
+  // closes it. (Only once the editor has its controls: a plain window has one colour.)
+  TScreenPicture Shown = Window.Grab();
+  std::set<uint32_t> Colours(Shown.Pixels.begin(), Shown.Pixels.end());
+  if (Colours.size() > 2) {
+    const size_t Windows = Screen.TopLevelWindows(Window.Handle()).size();
+    Click(Frame, 19, 21);
+    EXPECT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows + 1) << "the main menu";
+    Screen.Key(TTestKey::Escape);
+    Idle();
+    EXPECT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows);
+  }
+  Host->EditClose();
+}
+
+TEST_F(HostingTest, TwoInstancesEditorsLiveSideBySide) {
+  TTestHost Second(HarmoloLibraryPath());
+  // Side by side on the screen, each showing the part of its editor it has room for.
+  THostWindow Left(Screen, {0, 0, 600, 380});
+  THostWindow Right(Screen, {640, 400, 600, 380});
+  ASSERT_TRUE(Host->EditOpen(Left.Handle()));
+  ASSERT_TRUE(Second.EditOpen(Right.Handle()));
+  Second.EditIdle();
+  Idle();
+  EXPECT_EQ(HostPixels(Left.Grab()), 0);
+  EXPECT_EQ(HostPixels(Right.Grab()), 0);
+  // One closes; the other keeps its window and its connection to the window system.
+  Host->EditClose();
+  Idle();
+  Screen.MoveMouse(Right.Bounds().X + 300, Right.Bounds().Y + 200);
+  for (int I = 0; I < 10; ++I) Second.EditIdle(), Screen.Sync();
+  EXPECT_EQ(HostPixels(Left.Grab()), 600 * 380);
+  EXPECT_EQ(HostPixels(Right.Grab()), 0);
+  Second.EditClose();
+}
+
+// What hosts are known to do: idle without an editor, open twice, close twice, destroy their
+// window first, and open and close many times in one process.
+TEST_F(HostingTest, SurvivesWhatHostsDo) {
+  Host->EditIdle();
+  Host->EditClose();
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle(3);
+  ASSERT_TRUE(Host->EditOpen(Window.Handle())) << "opened again without a close: a fresh editor";
+  Idle();
+  EXPECT_EQ(HostPixels(Window.Grab()), 0);
+  Host->EditClose();
+  Host->EditClose();
+  Idle(3);
+  EXPECT_EQ(HostPixels(Window.Grab()), kEditorWidth * kEditorHeight) << "nothing of either editor left";
+
+  // The host destroys its window before it closes the editor; the editor may or may not have
+  // heard of it at an idle call first.
+  for (bool IdleBetween : {false, true}) {
+    THostWindow Doomed(Screen, {0, 0, kEditorWidth, kEditorHeight});
+    ASSERT_TRUE(Host->EditOpen(Doomed.Handle()));
+    Idle(3);
+    Doomed.Destroy();
+    if (IdleBetween) Idle(3);
+    Host->EditClose();
+    Idle(2);
+  }
+
+  for (int I = 0; I < 100; ++I) {
+    ASSERT_TRUE(Host->EditOpen(Window.Handle())) << "cycle " << I;
+    Idle(2);
+    Host->EditClose();
+    Host->EditIdle();
+  }
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  EXPECT_EQ(HostPixels(Window.Grab()), 0);
+  // Closed by the host with its editor still open.
+  Host.reset();
+}
+
+}  // namespace
