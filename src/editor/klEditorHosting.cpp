@@ -46,10 +46,11 @@ public:
       FPlugin.Presenter = &FPresenter;
       FPlugin.ApplySkin();
       FForm = std::make_unique<TfrmEditor>(FPlugin);
-      FForm->Open(ParentWindow, {0, 0, FForm->Width(), FForm->Height()});
-      FDialogs = std::make_unique<TklInputDialogs>(FForm.get());
+      FDialogs = std::make_unique<TklInputDialogs>(FForm.get(), &FPresenter);
       FPlugin.SetDialogs(FDialogs.get());
       FPlugin.SetEditorForm(FForm.get());
+      // Opened with the plug-in's values already on its controls.
+      FForm->ShowIn(ParentWindow);
     } catch (...) {
       Restore();
       throw;

@@ -473,9 +473,10 @@ intptr_t TVSTModule::EditIdle() {
     explicit TIdleScope(bool& F) : Flag(F) { Flag = true; }
     ~TIdleScope() { Flag = false; }
   } Scope(FInEditIdle);
-  // The editor pumps its own window events here, whether or not a parameter changed.
-  if (IModuleEditor* Editor = EditorForm()) Editor->Idle();
+  // Controls brought up to changed parameters first, so that the editor's pumping below paints
+  // them in the same call; it pumps its window events whether or not a parameter changed.
   if (EditorNeedsUpdate.exchange(false)) VSTModuleEditIdle();
+  if (IModuleEditor* Editor = EditorForm()) Editor->Idle();
   return 0;
 }
 

@@ -70,7 +70,8 @@ public:
   virtual TPoint CursorPos() = 0;
   // Drops mouse input waiting to be handled.
   virtual void FlushMouseMessages() = 0;
-  // Replays a click (press and release) of a button at a screen point, for whatever window is there.
+  // Replays a click (press and release) of a button at a screen point when a window of the toolkit
+  // is there: a modal window kept it from the press. Other windows had the press already.
   virtual void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) = 0;
   // Sounds the system's warning beep (backends implement it); toolkit code calls WarningBeep.
   virtual void Beep() {}

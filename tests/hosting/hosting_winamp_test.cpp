@@ -29,8 +29,12 @@ struct TUser {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (Frame.W == 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let it paint
-    Picture = Screen.Grab(Frame);
+    // The editor paints once it is built, which takes a while in a sanitizer build.
+    for (int Round = 0; Round < 200; ++Round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Picture = Screen.Grab(Frame);
+      if (Picture.Count(0x000000, {0, 0, Picture.W, Picture.H}) < Picture.W * Picture.H / 4) break;
+    }
     Closed = Screen.CloseTopLevel(Frame);
   }
 };

@@ -150,6 +150,8 @@ public:
     while (PeekMessageW(&M, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
   }
   void ClickAt(TPoint S, TMouseButton B = TMouseButton::Left) override {
+    // Another program's window (the host's) had the press already: only ours refused it.
+    if (!GWindows.count(WindowFromPoint(POINT{S.X, S.Y}))) return;
     SetCursorPos(S.X, S.Y);
     INPUT In[2] = {};
     In[0].type = In[1].type = INPUT_MOUSE;
