@@ -410,8 +410,9 @@ void TVSTPluginBase::CmdLoadPreset() {
     } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
       SetPresetName("");
     }
-    // The click that closed the browser must not reach the editor.
-    Dialogs->FlushMouseMessages();
+    // The click that closed the browser must not reach the editor. None when the editor's closing
+    // closed the browser.
+    if (Dialogs) Dialogs->FlushMouseMessages();
   });
 }
 

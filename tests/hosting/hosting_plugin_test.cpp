@@ -110,7 +110,7 @@ TEST_F(HostingPluginTest, TheHostsWheelNoticeFocusesTheControlUnderThePointer) {
   };
   Find(W);
   EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, kWheelNotice, nullptr, 0), 0);
-  if (!Target) GTEST_SKIP() << "the editor has no control that takes the focus yet";
+  ASSERT_NE(Target, nullptr) << "a control of the editor takes the focus";
   TRect R = Target->WindowRect();
   TRect Bounds = W->ScreenBounds();
   TPoint Origin{Bounds.X, Bounds.Y};
@@ -120,6 +120,23 @@ TEST_F(HostingPluginTest, TheHostsWheelNoticeFocusesTheControlUnderThePointer) {
   EXPECT_EQ(W->FocusedWidget(), nullptr);
   EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, kWheelNotice, nullptr, 0), 0);
   EXPECT_EQ(W->FocusedWidget(), Target);
+}
+
+// The host closes the editor while the user is still in a window of it: the preset browser, or
+// the name dialog of Save Preset. Both go with the editor, and the plug-in is left as it was.
+TEST_F(HostingPluginTest, ClosingTheEditorWhileItsBrowserOrDialogIsOpenLeavesThePluginWhole) {
+  Plugin->SetDialogs(nullptr);  // as in the library, where only an open editor lends dialogs
+  for (bool Browse : {true, false}) {
+    ASSERT_TRUE(Plugin->EditOpen(kParent));
+    if (Browse) Plugin->CmdLoadPreset();
+    else Plugin->CmdSavePreset();
+    EXPECT_EQ(Screen.NativeWindowCount(), 2u) << "the editor and its " << (Browse ? "browser" : "dialog");
+    Plugin->EditClose();
+    EXPECT_EQ(Screen.NativeWindowCount(), 0u);
+    EXPECT_EQ(Plugin->Dialogs, nullptr);
+    EXPECT_EQ(Plugin->PresetName(), "");
+    EXPECT_TRUE(Presenter.Boxes.empty());
+  }
 }
 
 // The host closes the module with its editor open, as some never send the editor's close.
