@@ -197,6 +197,31 @@ TEST_F(PresetsFormTest, OkDoubleClickOpenAndEnterLoadTheChosenPresetThroughThePl
   }
 }
 
+// What the browser loaded is what the host stores with its project, and comes back as it was.
+TEST_F(PresetsFormTest, APresetLoadedInTheBrowserIsInTheHostsChunkAndComesBackFromIt) {
+  auto HostChunk = [this] {
+    void* Data = nullptr;
+    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+    return Size > 0 ? std::vector<uint8_t>(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size)
+                    : std::vector<uint8_t>();
+  };
+  PutPreset("Pad.kelvanep", 7);
+  TfrmPresets* F = OpenBrowser();
+  ASSERT_NE(F, nullptr);
+  P.DoubleClick(Item(0));
+  ASSERT_EQ(Plugin->PresetName(), "Pad");
+  const std::vector<uint8_t> Chunk = HostChunk();
+  ASSERT_FALSE(Chunk.empty());
+  CloseEditor();
+
+  Create();  // a new instance, as a host makes when it reopens the project
+  ASSERT_EQ(Param("Transpose"), 0);
+  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), const_cast<uint8_t*>(Chunk.data()), 0);
+  EXPECT_EQ(Param("Transpose"), 7);
+  EXPECT_EQ(Plugin->PresetName(), "Pad");
+  EXPECT_EQ(HostChunk(), Chunk);
+}
+
 TEST_F(PresetsFormTest, AFileWithTheExtensionInCapitalsIsListedAndLoads) {
   PutPreset("Bass.kelvanep", 3);
   PutPreset("Up.KELVANEP", 5);
