@@ -1,0 +1,133 @@
+// The factory presets as a host loads them: each preset's bytes through the library's chunk call,
+// then its values through the host's parameter calls and its selected chord played from a key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "klChordList.h"
+#include "klFactoryPresets.h"
+#include "klTestHost.h"
+#include "shared/klTempFolder.h"
+
+namespace {
+
+// A parameter's range in its own units, as the editor's controls show it.
+std::pair<float, float> RangeOf(const std::string& Name) {
+  if (Name == "Transpose") return {-36, 36};
+  if (Name.find("Velocity Scale") != std::string::npos) return {-100, 100};
+  if (Name.find("Velocity Random") != std::string::npos) return {0, 200};
+  return {0, 1000};
+}
+
+// A row value of the preset (Row 1..5), 0 where the preset leaves it at its default.
+float RowValue(const TFactoryPreset& P, int Row, const std::string& Kind) {
+  const std::string Name = "Note" + std::to_string(Row) + Kind;
+  for (const auto& [N, V] : P.Parameters)
+    if (N == Name) return V;
+  return 0;
+}
+
+std::vector<int> SelectedOffsets(const TFactoryPreset& P) {
+  for (const TFactorySlot& S : P.Slots)
+    if (S.Index == P.SelectedSlot) {
+      std::string Text = S.Notes;
+      if (Text.empty()) {
+        TChordList Dictionary;
+        for (int i = 0; i < Dictionary.Count(); ++i)
+          if (Dictionary.Items(i).Name == S.Name) Text = Dictionary.Items(i).GetNotesText();
+      }
+      std::vector<int> Offsets;
+      size_t From = 0;
+      while (From < Text.size()) {
+        size_t Comma = Text.find(',', From);
+        if (Comma == std::string::npos) Comma = Text.size();
+        Offsets.push_back(std::stoi(Text.substr(From, Comma - From)));
+        From = Comma + 1;
+      }
+      return Offsets;
+    }
+  ADD_FAILURE() << P.Name << ": its selected slot is not one it sets";
+  return {};
+}
+
+int Scaled(int Velocity, int Scale) {
+  double V = Velocity;
+  if (Scale < 0) V -= std::round(V * (-Scale / 100.0));
+  if (Scale > 0) V += std::round((127 - V) * (Scale / 100.0));
+  return std::clamp(static_cast<int>(V), 0, 127);
+}
+
+class FactoryPresetFiles : public ::testing::Test {
+protected:
+  TTempFolder Documents;  // the instances' settings and presets, never the user's
+  void SetUp() override { setenv("XDG_DOCUMENTS_DIR", Documents.Bare().c_str(), 1); }
+};
+
+TEST_F(FactoryPresetFiles, AreADozenWithNamesOfTheirOwn) {
+  std::set<std::string> Names;
+  for (const TFactoryPreset& P : FactoryPresets()) Names.insert(P.Name);
+  EXPECT_EQ(Names.size(), FactoryPresets().size());
+  EXPECT_GE(Names.size(), 10u);
+}
+
+TEST_F(FactoryPresetFiles, AreTheSameBytesEveryTime) {
+  for (const TFactoryPreset& P : FactoryPresets())
+    EXPECT_EQ(FactoryPresetBytes(P, Documents.Bare()), FactoryPresetBytes(P, Documents.Bare())) << P.Name;
+}
+
+TEST_F(FactoryPresetFiles, LoadThroughTheHostAndPlayTheirChord) {
+  constexpr int kKey = 60, kVelocity = 90, kBlock = 512;
+  constexpr double kRate = 44100;
+  for (const TFactoryPreset& P : FactoryPresets()) {
+    SCOPED_TRACE(P.Name);
+    TTestHost Host(HarmoloLibraryPath());
+    Host.SetSampleRate(static_cast<float>(kRate));
+    Host.SetBlockSize(kBlock);
+    Host.Resume();
+    Host.SetChunk(FactoryPresetBytes(P, Documents.Bare()), true);
+
+    std::map<std::string, int> Index;
+    for (int i = 0; i < Host.Effect()->numParams; ++i) Index[Host.ParamName(i)] = i;
+    for (const auto& [Name, Value] : P.Parameters) {
+      ASSERT_TRUE(Index.count(Name)) << Name;
+      const auto [Min, Max] = RangeOf(Name);
+      EXPECT_NEAR(Host.GetParam(Index[Name]), (Value - Min) / (Max - Min), 1e-6) << Name;
+    }
+
+    // The key, held for two seconds: every chord note starts within its row's start band.
+    Host.Transport.Playing = true;
+    Host.ProcessBlock({TTestHost::Midi(0x90, kKey, kVelocity, 0)}, kBlock);
+    for (int b = 0; b < 2 * kRate / kBlock; ++b) Host.ProcessBlock({}, kBlock);
+    std::map<int, std::pair<double, int>> Started;  // note: ms after the key, velocity
+    for (const auto& R : Host.Received)
+      if ((R.Status & 0xF0) == 0x90 && R.Data2 > 0)
+        Started[R.Data1] = {(R.Block * kBlock + R.DeltaFrames) * 1000.0 / kRate, R.Data2};
+
+    const std::vector<int> Offsets = SelectedOffsets(P);
+    const int Transpose = static_cast<int>(std::lround([&] {
+      for (const auto& [N, V] : P.Parameters)
+        if (N == "Transpose") return V;
+      return 0.0f;
+    }()));
+    ASSERT_EQ(Started.size(), Offsets.size());
+    for (size_t i = 0; i < Offsets.size(); ++i) {
+      const int Row = static_cast<int>(std::min<size_t>(i + 1, 5));
+      const int Note = kKey + Offsets[i] + Transpose;
+      ASSERT_TRUE(Started.count(Note)) << "note " << Note;
+      const double Start = RowValue(P, Row, " Start");
+      const double Latest = std::min(1000.0, Start + RowValue(P, Row, " Start Random"));
+      EXPECT_GE(Started[Note].first, Start - 1) << "note " << Note;
+      EXPECT_LE(Started[Note].first, Latest + 1) << "note " << Note;
+      const int Scale = static_cast<int>(RowValue(P, Row, " Velocity Scale"));
+      const int Highest = std::min(100, Scale + static_cast<int>(RowValue(P, Row, " Velocity Random")));
+      EXPECT_GE(Started[Note].second, Scaled(kVelocity, Scale)) << "note " << Note;
+      EXPECT_LE(Started[Note].second, Scaled(kVelocity, Highest)) << "note " << Note;
+    }
+  }
+}
+
+}  // namespace
