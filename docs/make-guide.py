@@ -22,6 +22,9 @@ def body_html(text, version):
     body = body.replace("{version}", html.escape(version))
     # A paragraph holding only a picture is centred and kept whole.
     body = re.sub(r"<p>(<img [^>]*>)</p>", r'<p class="picture">\1</p>', body)
+    # The skins' table has no heading row: a grid of pictures with their names under them.
+    body = re.sub(r"<table>\s*<thead>\s*<tr>\s*<th></th>\s*<th></th>\s*</tr>\s*</thead>", '<table class="skins">', body)
+    body = body.replace("<table>\n<thead>\n<tr>\n<th>Group</th>", '<table class="dictionary">\n<thead>\n<tr>\n<th>Group</th>')
     return body
 
 

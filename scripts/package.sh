@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Builds the Release libraries users install (Linux x86-64, Windows x86-64 and i386), pictures of
+# the real editor, the user guide as a PDF and the factory presets, and writes to dist/:
+#   Harmolo-<version>-windows.zip          x64/ and x86/ (Harmolo.dll and the guide), Presets/, Licences/, INSTALL.txt
+#   Harmolo-<version>-linux-x86_64.tar.gz  Harmolo.so, the guide, Presets/, Licences/, INSTALL.txt
+# The same tree gives the same archive bytes: every time stamp is the last commit's, entries are
+# sorted, no owner names, and the libraries and the PDF hold no build time or path.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+bash "$root/scripts/setup.sh"
+
+# The version the plug-in reports, from its code, not typed twice.
+version="$(sed -n 's/^ *FPluginVersion = "\([^"]*\)";.*/\1/p' "$root/src/plugin/klPlugin.cpp")"
+guide="$(sed -n 's/^ *FUserGuideFile = "\([^"]*\)";.*/\1/p' "$root/src/plugin/klPlugin.cpp")"
+[ -n "$version" ] && [ -n "$guide" ] || { echo "package: no version or guide name in src/plugin/klPlugin.cpp" >&2; exit 1; }
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 0)}"
+export SOURCE_DATE_EPOCH
+
+step "Release libraries (Linux x86-64, Windows x86-64 and i386)"
+BUILD_TYPE=Release configure release
+build release Harmolo harmolo-factory-presets harmolo-editor-shots
+BUILD_TYPE=Release configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+build win64 Harmolo
+BUILD_TYPE=Release configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DHARMOLO_TESTS=OFF
+build win32 Harmolo
+for lib in release/bin/Harmolo.so win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
+  if strings -a "$root/build/$lib" | grep -q -F -e "$root" -e "$HOME"; then
+    echo "package: build/$lib holds a build path" >&2; exit 1
+  fi
+done
+
+step "pictures of the editor, the user guide, the factory presets"
+bash "$root/scripts/screenshots.sh" release
+stage="$root/build/package"
+rm -rf "$stage"; mkdir -p "$stage/common/Presets" "$stage/common/Licences"
+/usr/bin/python3 "$root/docs/make-guide.py" "$stage/common/$guide" "$version"
+"$root/build/release/bin/harmolo-factory-presets" "$stage/common/Presets" >/dev/null
+cp "$root/resources/fonts/OpenSans-copyright.txt" "$root/resources/fonts/DejaVu-copyright.txt" "$stage/common/Licences/"
+
+install_text() {  # system
+  local lib where
+  if [ "$1" = windows ]; then
+    lib='Harmolo.dll'
+    where='Copy Harmolo.dll from the x64 folder (64-bit hosts) or the x86 folder (32-bit hosts) into
+the folder your host scans for VST 2 plug-ins, for example C:\Program Files\VSTPlugins,
+and put "Harmolo User Guide.pdf" beside it: the editor'"'"'s "Open User Guide" finds it there.'
+  else
+    lib='Harmolo.so'
+    where='Copy Harmolo.so into a folder your host scans for VST 2 plug-ins, for example ~/.vst,
+and put "Harmolo User Guide.pdf" beside it: the editor'"'"'s "Open User Guide" finds it there.'
+  fi
+  cat <<TEXT
+Harmolo $version by Kelvane: a MIDI effect plug-in (VST 2) that turns every key into a chord.
+
+Installing
+$where
+Then let your host scan for new plug-ins and put Harmolo on a MIDI track before an instrument.
+
+Factory presets
+Copy the .kelvanep files of the Presets folder into Documents/Kelvane/Harmolo/Presets
+(on Linux ~/Documents/Kelvane/Harmolo/Presets); "Load Preset" in the editor's menu lists them.
+
+The user guide tells the rest. Licences of the fonts built into $lib and the guide: Licences/.
+TEXT
+}
+
+step "archives"
+dist="$root/dist"
+mkdir -p "$dist"
+win="$stage/Harmolo-$version-windows"
+lin="$stage/Harmolo-$version-linux-x86_64"
+mkdir -p "$win/x64" "$win/x86" "$lin"
+cp "$root/build/win64/bin/Harmolo.dll" "$stage/common/$guide" "$win/x64/"
+cp "$root/build/win32/bin/Harmolo.dll" "$stage/common/$guide" "$win/x86/"
+cp -r "$stage/common/Presets" "$stage/common/Licences" "$win/"
+install_text windows | sed 's/$/\r/' >"$win/INSTALL.txt"
+cp "$root/build/release/bin/Harmolo.so" "$stage/common/$guide" "$lin/"
+cp -r "$stage/common/Presets" "$stage/common/Licences" "$lin/"
+install_text linux >"$lin/INSTALL.txt"
+chmod -R u=rwX,go=rX "$win" "$lin"
+chmod 755 "$lin/Harmolo.so"
+
+rm -f "$dist/Harmolo-$version-linux-x86_64.tar.gz" "$dist/Harmolo-$version-windows.zip"
+tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
+    -C "$stage" -cf - "$(basename "$lin")" | gzip -n -9 >"$dist/Harmolo-$version-linux-x86_64.tar.gz"
+/usr/bin/python3 - "$stage" "$(basename "$win")" "$dist/Harmolo-$version-windows.zip" <<'PY'
+# Sorted entries, the last commit's time, fixed permissions and no extra fields: the same bytes every run.
+import os, sys, time, zipfile
+base, top, out = sys.argv[1:]
+stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]  # zip times start in 1980
+entries = []
+for folder, dirs, files in os.walk(os.path.join(base, top)):
+    rel = os.path.relpath(folder, base).replace(os.sep, "/")
+    entries.append(rel + "/")
+    entries += [rel + "/" + f for f in files]
+with zipfile.ZipFile(out, "w") as z:
+    for name in sorted(entries):
+        info = zipfile.ZipInfo(name, date_time=stamp)
+        info.create_system = 3
+        if name.endswith("/"):
+            info.external_attr = (0o40755 << 16) | 0x10
+            z.writestr(info, b"")
+        else:
+            info.external_attr = 0o100644 << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(os.path.join(base, name), "rb") as f:
+                z.writestr(info, f.read(), compresslevel=9)
+PY
+(cd "$dist" && sha256sum "Harmolo-$version-linux-x86_64.tar.gz" "Harmolo-$version-windows.zip")
