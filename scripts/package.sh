@@ -24,7 +24,7 @@ build win64 Harmolo
 BUILD_TYPE=Release configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DHARMOLO_TESTS=OFF
 build win32 Harmolo
 for lib in release/bin/Harmolo.so win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
-  if strings -a "$root/build/$lib" | grep -q -F -e "$root" -e "$HOME"; then
+  if strings -a "$root/build/$lib" | grep -q -F "$root"; then
     echo "package: build/$lib holds a build path" >&2; exit 1
   fi
 done

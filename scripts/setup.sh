@@ -9,7 +9,8 @@ set -euo pipefail
 packages=(g++ cmake make googletest libgtest-dev libbenchmark-dev g++-multilib
           mingw-w64 wine wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev
           libx11-dev libxtst-dev xvfb xauth fonts-open-sans fonts-dejavu-core
-          ardour)  # ardour: the real-host session test (ardour7-lua, ardour-vst-scanner)
+          ardour   # ardour: the real-host session test (ardour7-lua, ardour-vst-scanner)
+          python3-markdown weasyprint poppler-utils)  # the user guide as a PDF, and its checks
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -33,3 +34,12 @@ fi
 [ -x /usr/lib/wine/wine64 ] || fail "the 64-bit wine loader /usr/lib/wine/wine64 is missing"
 qemu-i386 --version >/dev/null || fail "qemu-i386 does not run"
 [ -x /usr/lib/ardour7/ardour-vst-scanner ] || fail "Ardour's plug-in scanner /usr/lib/ardour7/ardour-vst-scanner is missing"
+for tool in pdftotext pdftoppm pdfinfo gzip tar; do
+  command -v "$tool" >/dev/null || fail "'$tool' is missing after installing ${packages[*]}"
+done
+# Debian's Python, whatever python3 comes first on the PATH: its modules make the guide.
+/usr/bin/python3 -c 'import markdown, weasyprint, zipfile' 2>/dev/null ||
+  fail "/usr/bin/python3 cannot import markdown and weasyprint (python3-markdown, weasyprint)"
+for font in /usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf; do
+  [ -f "$font" ] || fail "the guide's font $font is missing"
+done

@@ -112,6 +112,9 @@ step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release l
 # Ardour cannot load the sanitizer build; the Release library is what users install anyway.
 check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
 
+step "packages: scripts/package.sh twice, the unpacked libraries in Ardour's scanner, harmolo-render and wine"
+check "package test" bash "$root/tests/package/package-test.sh"
+
 echo
 if [ ${#failures[@]} -gt 0 ]; then
   echo "FAILED: ${failures[*]}"
