@@ -25,6 +25,10 @@ for a in "$linux.tar.gz" "$windows.zip"; do
   echo "same bytes: $a"
 done
 
+# The programs that look at the unpacked archives (already there after scripts/test-all.sh's builds).
+build release harmolo-render harmolo-guide-probe libcheck >/dev/null
+build win64 harmolo-guide-probe >/dev/null
+
 step "what the archives hold"
 mkdir -p "$work/linux" "$work/windows"
 tar -xzf "$root/dist/$linux.tar.gz" -C "$work/linux"
@@ -39,7 +43,7 @@ presets=("$lin/Presets/"*.kelvanep)
 [ "${#presets[@]}" -ge 10 ] || fail "only ${#presets[@]} factory presets in the Linux archive"
 diff -r "$lin/Presets" "$win/Presets" || fail "the archives hold different presets"
 [ "$(tar -tvzf "$root/dist/$linux.tar.gz" | awk '{print $2}' | sort -u)" = "0/0" ] || fail "owner names in the tar archive"
-"$root/build/native/bin/libcheck" exports "$win/x86/Harmolo.dll" >/dev/null || fail "the i386 DLL's exports"
+"$root/build/release/bin/libcheck" exports "$win/x86/Harmolo.dll" >/dev/null || fail "the i386 DLL's exports"
 echo "both archives hold the libraries, the guide, ${#presets[@]} presets, the licences and INSTALL.txt"
 
 step "Ardour's scanner on the unpacked library"
