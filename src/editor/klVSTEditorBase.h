@@ -40,7 +40,6 @@ public:
   // Input, timers and repaints of every toolkit window, without blocking.
   void Idle() override;
   void ShowInfo(const std::string&) override {}
-  void ReloadControls() override { UpdateControls(); }
   bool ChordSetupPageOpen() const override { return false; }
   void SetLearnedOctave(int) override {}
   void FocusControlUnderMouse() override { FocusControlUnderCursor(); }

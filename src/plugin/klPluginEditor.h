@@ -9,9 +9,8 @@
 class IPluginEditor : public IModuleEditor {
 public:
   virtual void ShowInfo(const std::string& Text) = 0;  // [ui] information line; "" shows the chord
-  virtual void UpdateControls() {}                    // [ui] at edit idle: controls up to the parameters
+  virtual void UpdateControls() = 0;                  // [ui] at edit idle and after Init: controls up to the state
   virtual void UpdatePresetButton() = 0;              // [ui]
-  virtual void ReloadControls() = 0;                  // [ui] after Init: every control from the state
   virtual bool ChordSetupPageOpen() const = 0;        // [ui]
   virtual void SetLearnedOctave(int Octave) = 0;      // [ui] hands a learned octave to the setup page
   virtual void FocusControlUnderMouse() = 0;          // [ui] for the host's mouse-wheel notice

@@ -396,7 +396,7 @@ void TVSTPluginBase::CmdInit() {
                                    if (Answer == TMsgResult::No) return;
                                    LoadInitPreset();
                                    if (IPluginEditor* E = Editor()) {
-                                     E->ReloadControls();
+                                     E->UpdateControls();
                                      E->ShowInfo("");
                                    }
                                  });

@@ -38,7 +38,7 @@ public:
   void Idle() override { Platform().Idle(); }
   void ShowInfo(const std::string&) override {}
   void UpdatePresetButton() override {}
-  void ReloadControls() override {}
+  void UpdateControls() override {}
   bool ChordSetupPageOpen() const override { return Page != nullptr; }
   void SetLearnedOctave(int Octave) override {
     if (Page) Page->SetLearnedOctave(Octave);

@@ -10,7 +10,7 @@ struct TInfoEditor : IPluginEditor {
   void Idle() override {}
   void ShowInfo(const std::string& Text) override { Infos.push_back(Text); }
   void UpdatePresetButton() override {}
-  void ReloadControls() override {}
+  void UpdateControls() override {}
   bool ChordSetupPageOpen() const override { return SetupOpen; }
   void SetLearnedOctave(int Octave) override { Learned = Octave; }
   void FocusControlUnderMouse() override { ++Focused; }

@@ -296,7 +296,7 @@ struct TRecordingEditor : IPluginEditor {
   void Idle() override {}
   void ShowInfo(const std::string&) override {}
   void UpdatePresetButton() override { ++PresetButtonUpdates; }
-  void ReloadControls() override {}
+  void UpdateControls() override {}
   bool ChordSetupPageOpen() const override { return false; }
   void SetLearnedOctave(int) override {}
   void FocusControlUnderMouse() override {}
