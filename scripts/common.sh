@@ -8,7 +8,10 @@ export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 
 configure() {  # folder, cmake options...
   local dir="$root/build/$1"; shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+  # ccache, where a developer has it, shares compiled units between checkouts and builds.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${launcher[@]+"${launcher[@]}"} "$@" >/dev/null
 }
 build() {  # folder, targets...
   local dir="$root/build/$1"; shift
