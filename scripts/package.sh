@@ -9,15 +9,13 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
 
-# The version the plug-in reports, from its code, not typed twice.
-version="$(sed -n 's/^ *FPluginVersion = "\([^"]*\)";.*/\1/p' "$root/src/plugin/klPlugin.cpp")"
-guide="$(sed -n 's/^ *FUserGuideFile = "\([^"]*\)";.*/\1/p' "$root/src/plugin/klPlugin.cpp")"
-[ -n "$version" ] && [ -n "$guide" ] || { echo "package: no version or guide name in src/plugin/klPlugin.cpp" >&2; exit 1; }
 SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 0)}"
 export SOURCE_DATE_EPOCH
 
 step "Release libraries (Linux x86-64, Windows x86-64 and i386)"
 BUILD_TYPE=Release configure release
+# The version and guide name the plug-in is built with, as the build wrote them down.
+source "$root/build/release/version.env"
 build release Harmolo harmolo-factory-presets harmolo-editor-shots
 BUILD_TYPE=Release configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 build win64 Harmolo

@@ -10,6 +10,7 @@
 #include "klPluginFactory.h"
 #include "klStateStream.h"
 #include "klText.h"
+#include "klVersion.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ TVSTPlugin::TVSTPlugin(TVstHostCallback Host) : TVSTPluginBase(Host) {
   ProductName = "Harmolo";
   VendorName = "Kelvane";
   UniqueID = vst::FourCC('k', 'l', '0', '5');
-  VersionMajor = 1;
-  VersionMinor = 0;
-  VersionRelease = 0;
+  VersionMajor = HARMOLO_EFFECT_VERSION_MAJOR;
+  VersionMinor = HARMOLO_EFFECT_VERSION_MINOR;
+  VersionRelease = HARMOLO_EFFECT_VERSION_RELEASE;
   PlugCategory = vst::kPlugCategSynth;
   Flags = vst::effFlagsHasEditor | vst::effFlagsCanReplacing | vst::effFlagsProgramChunks | vst::effFlagsIsSynth;
   NumInputs = 0;
@@ -103,8 +104,8 @@ void TVSTPlugin::AddParameters() {
 // ---- life cycle ---------------------------------------------------------------------------------
 
 void TVSTPlugin::VSTModuleCreate() {
-  FPluginVersion = "1.15";
-  FUserGuideFile = "Harmolo User Guide.pdf";
+  FPluginVersion = HARMOLO_VERSION;
+  FUserGuideFile = HARMOLO_USER_GUIDE;
   ChordSwitches = std::make_unique<TChordSwitches>(&ReadEpoch());
   LearnedOctave.store(-1);
   MidiEvents = std::make_unique<TMidiEvents>(kQueueCapacity);

@@ -6,8 +6,8 @@
 # Usage: bash tests/package/package-test.sh   (after the Release builds of scripts/test-all.sh)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
-version="$(sed -n 's/^ *FPluginVersion = "\([^"]*\)";.*/\1/p' "$root/src/plugin/klPlugin.cpp")"
-guide="$(sed -n 's/^ *FUserGuideFile = "\([^"]*\)";.*/\1/p' "$root/src/plugin/klPlugin.cpp")"
+# The version and guide name of the Release build, as its configuration wrote them down.
+source "$root/build/release/version.env"
 linux="Harmolo-$version-linux-x86_64"
 windows="Harmolo-$version-windows"
 
