@@ -23,8 +23,8 @@ check "native tests" run_ctest native
 
 step "Linux x86-64 (ThreadSanitizer)"
 BUILD_TYPE=Debug configure tsan -DHARMOLO_TSAN=ON
-build tsan harmolo_core_tests harmolo_realtime_tests Harmolo
-check "thread tests" run_ctest tsan -R 'harmolo_(core|realtime)_tests'
+build tsan harmolo_core_tests harmolo_realtime_tests harmolo_editor_threads_tests Harmolo
+check "thread tests" run_ctest tsan -R 'harmolo_(core|realtime|editor_threads)_tests'
 
 step "Linux x86-64 Release"
 BUILD_TYPE=Release configure release
@@ -45,9 +45,15 @@ step "gallery pictures (harmolo-gallery --headless), the same on Linux and Windo
 gallery_same() {
   local out="$root/build/gallery"
   rm -rf "$out"; mkdir -p "$out/native" "$out/win64"
-  "$root/build/native/bin/harmolo-gallery" --headless --out "$out/native" >/dev/null
+  "$root/build/native/bin/harmolo-gallery" --headless --out "$out/native" >"$out/native.list"
   wine "$root/build/win64/bin/harmolo-gallery.exe" --headless --out "Z:$out/win64" >/dev/null
-  [ "$(ls "$out/native" | wc -l)" -eq 55 ] && diff -r "$out/native" "$out/win64"
+  # The gallery names every picture it wrote: the folder holds exactly those, the same number
+  # for every skin, and the Windows build wrote the same bytes.
+  local listed skins
+  listed="$(sed 's#.*[/\\]##' "$out/native.list" | tr -d '\r' | sort)"
+  skins="$(ls "$root/resources/skins" | wc -l)"
+  [ -n "$listed" ] && [ "$listed" = "$(ls "$out/native" | sort)" ] &&
+    [ $(( $(wc -l <<<"$listed") % skins )) -eq 0 ] && diff -r "$out/native" "$out/win64"
 }
 check "gallery pictures" gallery_same
 
@@ -82,11 +88,12 @@ check "libcheck refuses exports outside the code" refuses_broken_exports
 step "the same renders and states on every runnable build (the Release libraries, and the sanitizer build)"
 cmp_dir="$root/build/compare"
 rm -rf "$cmp_dir"; mkdir -p "$cmp_dir"
-cases=(
-  "default|"
-  "shaped|--param|Note2 Start=10|--param|Note3 Velocity Scale=-40|--param|Note1 End=300|--param|Transpose=-5|--slot|4|--rate|48000|--block|256"
-  "nochord|--slot|No Chord|--param|Transpose=12|--block|32"
-)
+# Each case: its name, then the options of harmolo-render.
+render_cases=(default shaped nochord)
+case_default=()
+case_shaped=(--param "Note2 Start=10" --param "Note3 Velocity Scale=-40" --param "Note1 End=300"
+             --param "Transpose=-5" --slot 4 --rate 48000 --block 256)
+case_nochord=(--slot "No Chord" --param "Transpose=12" --block 32)
 render_all() {  # case name, options...
   local name="$1"; shift
   "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-release.mid" \
@@ -102,10 +109,10 @@ render_all() {  # case name, options...
     cmp "$cmp_dir/$name-release.state" "$cmp_dir/$name-$build.state" || return 1
   done
 }
-for c in "${cases[@]}"; do
-  IFS='|' read -r -a parts <<<"$c"
-  args=("${parts[@]:1}")
-  check "identical render '${parts[0]}'" render_all "${parts[0]}" ${args[@]+"${args[@]}"}
+for name in "${render_cases[@]}"; do
+  declare -n options="case_$name"
+  check "identical render '$name'" render_all "$name" ${options[@]+"${options[@]}"}
+  unset -n options
 done
 
 step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release library)"

@@ -6,7 +6,6 @@
 #include "klMidiCommon.h"
 #include "klPlatform.h"
 #include "klSkin.h"
-#include "klVSTPluginBase.h"
 
 namespace {
 // The form's fonts.

@@ -1,11 +1,9 @@
 #include "klEditorHosting.h"
 
-#include <chrono>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-
-#include <algorithm>
 #include <vector>
 
 #include "klCommon.h"
@@ -16,12 +14,9 @@
 #include "klPlatform.h"
 #include "klSkin.h"
 #include "klToolkitMessagePresenter.h"
-#include "klVSTPluginBase.h"
+#include "klEditorPlugin.h"
+#include "klPluginEditor.h"
 #include "klVst2Abi.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -32,23 +27,42 @@ void ActivateSkinOf(int32_t Style) {
   ActivateSkin(All[static_cast<size_t>(Style)].Name());
 }
 
-// The open editor: its window, and the presenter and dialogs it lent the plug-in, which get
-// theirs back when it closes.
+// The toolkit's boxes for an editor session, noting those it opens without an owner (a skin that
+// failed to load): they go with the session, as nobody handles their events once it is closed.
+class TSessionPresenter : public TToolkitMessagePresenter {
+public:
+  void ShowMessageBoxAsync(void* OwnerWindow, const std::string& Text, const std::string& Caption, TMsgKind Kind,
+                           TMsgButtons Buttons, std::function<void(TMsgResult)> Done) override {
+    std::vector<TWindow*> Before = TDesktop::Get().Windows();
+    TToolkitMessagePresenter::ShowMessageBoxAsync(OwnerWindow, Text, Caption, Kind, Buttons, std::move(Done));
+    for (TWindow* W : TDesktop::Get().Windows())
+      if (!W->Owner() && std::find(Before.begin(), Before.end(), W) == Before.end()) FOwnerless.push_back(W);
+  }
+  // Closes the owner-less boxes this presenter opened that are still there.
+  void DiscardOwnerless() {
+    const std::vector<TWindow*>& Open = TDesktop::Get().Windows();
+    for (TWindow* W : FOwnerless)
+      if (std::find(Open.begin(), Open.end(), W) != Open.end()) TDesktop::Get().Discard(W);
+    FOwnerless.clear();
+  }
+
+private:
+  std::vector<TWindow*> FOwnerless;
+};
+
+// The open editor: its window, and the presenter and dialogs it lent the plug-in, which gets its
+// own back when it closes.
 class TEditorSession : public IEditorSession {
 public:
-  TEditorSession(TVSTPluginBase& Plugin, void* ParentWindow)
-      : FPlugin(Plugin),
-        FOldPresenter(Plugin.Presenter),
-        FOldDialogs(Plugin.Dialogs),
-        FWindowsBefore(TDesktop::Get().Windows()) {
+  TEditorSession(IEditorSite& Site, void* ParentWindow) : FSite(Site) {
     try {
       // Installed first, so that a skin that fails to load is told in a box of the toolkit.
-      FPlugin.Presenter = &FPresenter;
-      FPlugin.ApplySkin();
-      FForm = std::make_unique<TfrmEditor>(FPlugin);
+      FSite.LendPresenter(&FPresenter);
+      FSite.ApplySkin();
+      FForm = std::make_unique<TfrmEditor>(FSite.Plugin());
       FDialogs = std::make_unique<TklInputDialogs>(FForm.get(), &FPresenter);
-      FPlugin.SetDialogs(FDialogs.get());
-      FPlugin.SetEditorForm(FForm.get());
+      FSite.LendDialogs(FDialogs.get());
+      FSite.AttachEditor(FForm.get());
       // Opened with the plug-in's values already on its controls.
       FForm->ShowIn(ParentWindow);
     } catch (...) {
@@ -63,30 +77,23 @@ public:
 private:
   void Restore() {
     // The plug-in stops calling the editor before anything of it goes.
-    FPlugin.SetEditorForm(nullptr);
-    FPlugin.SetDialogs(FOldDialogs);
-    FPlugin.Presenter = FOldPresenter;
+    FSite.AttachEditor(nullptr);
+    FSite.LendDialogs(nullptr);
+    FSite.LendPresenter(nullptr);
     FDialogs.reset();  // dialogs still open are cancelled
     FForm.reset();     // with its native window, menus and the boxes it owns
-    // Boxes of this editor's time that had no owner (a skin that failed to load) go with it:
-    // once it is closed nobody handles their events.
-    for (TWindow* W : std::vector<TWindow*>(TDesktop::Get().Windows()))
-      if (!W->Owner() && std::find(FWindowsBefore.begin(), FWindowsBefore.end(), W) == FWindowsBefore.end())
-        TDesktop::Get().Discard(W);
+    FPresenter.DiscardOwnerless();
     TDesktop::Get().Settle();
   }
 
-  TVSTPluginBase& FPlugin;
-  IMessagePresenter* FOldPresenter;
-  IPluginDialogs* FOldDialogs;
-  TToolkitMessagePresenter FPresenter;
+  IEditorSite& FSite;
+  TSessionPresenter FPresenter;
   std::unique_ptr<TfrmEditor> FForm;
   std::unique_ptr<TklInputDialogs> FDialogs;
-  std::vector<TWindow*> FWindowsBefore;  // the toolkit's windows when this editor opened
 };
 
-std::unique_ptr<IEditorSession> OpenEditor(TVSTPluginBase& Plugin, void* ParentWindow) {
-  return std::make_unique<TEditorSession>(Plugin, ParentWindow);
+std::unique_ptr<IEditorSession> OpenEditor(IEditorSite& Site, void* ParentWindow) {
+  return std::make_unique<TEditorSession>(Site, ParentWindow);
 }
 
 const TEditorClass GHarmoloEditor = [] {
@@ -103,30 +110,8 @@ intptr_t Dispatch(TVSTModule& Module, int32_t Opcode, void* Ptr = nullptr) {
   return E->dispatcher(E, Opcode, 0, 0, Ptr, 0);
 }
 
-// Handles the window system's waiting events (the host's part, which has no loop of its own
-// here), or waits up to a few milliseconds for some. False once the application is quitting.
-bool PumpOnce() {
-  constexpr int kWaitMs = 10;
-#if defined(_WIN32)
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitMs, QS_ALLINPUT);
-  MSG M;
-  while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
-    if (M.message == WM_QUIT) {
-      // Not ours: the application's own loop must still see it.
-      PostQuitMessage(static_cast<int>(M.wParam));
-      return false;
-    }
-    TranslateMessage(&M);
-    DispatchMessageW(&M);
-  }
-#else
-  // The editor drains its display connection at each idle call.
-  std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
-#endif
-  return true;
-}
-
 bool GShowingEditorWindow = false;
+constexpr int kWaitMs = 10;  // between idle calls when nothing happens
 
 }  // namespace
 
@@ -150,7 +135,7 @@ void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<b
     if (Dispatch(Module, vst::effEditOpen, Frame.Native()->NativeHandle()) != 0) {
       while (!Closed && !Stop.load() && Frame.IsOpen()) {
         Dispatch(Module, vst::effEditIdle);
-        if (!PumpOnce()) break;
+        if (!Platform().WaitForEvents(kWaitMs)) break;
       }
       Dispatch(Module, vst::effEditClose);
     }

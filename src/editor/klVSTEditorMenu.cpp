@@ -12,7 +12,6 @@
 #include "klPathText.h"
 #include "klShell.h"
 #include "klSlider.h"
-#include "klVSTPluginBase.h"
 
 namespace {
 
@@ -159,7 +158,7 @@ void TfrmVSTEditorMenu::ShowInfo(const std::string& Text) {
 void TfrmVSTEditorMenu::timInfoTimer() {
   timInfo.SetEnabled(false);
   // A learning prompt stays until the learning ends.
-  uint8_t Mode = Plugin().LearnMode();
+  TLearnMode Mode = Plugin().LearnMode();
   if (Mode == lmCCLearn || Mode == lmSetCC) timInfo.SetEnabled(true);
   else ShowInfo("");
 }
@@ -192,7 +191,7 @@ void TfrmVSTEditorMenu::panMainClick() {
 
 bool TfrmVSTEditorMenu::ControlMouseDown(const std::string& Name, const std::function<void()>& Refresh,
                                          TShiftState Shift) {
-  uint8_t Mode = Plugin().LearnMode();
+  TLearnMode Mode = Plugin().LearnMode();
   if (Mode == lmCCLearn || Mode == lmSetCC) {
     // Picks the learn target, or asks for the controller number.
     Plugin().LearnControlPressed(Name);
@@ -311,7 +310,7 @@ void TfrmVSTEditorMenu::BuildMenu() {
 
 void TfrmVSTEditorMenu::ddmMenuPopup() {
   ddmMain_LowestOctave->Visible = false;
-  uint8_t Mode = Plugin().LearnMode();
+  TLearnMode Mode = Plugin().LearnMode();
   ddmMenu_MidiCCLearn->Checked = ddmMenu_MidiCCLearn->Default = Mode == lmCCLearn;
   ddmMenu_MidiSetCC->Checked = ddmMenu_MidiSetCC->Default = Mode == lmSetCC;
   FillMidiCCRemove();

@@ -95,7 +95,8 @@ public:
   virtual void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                            uint32_t SampleFrames);  // [audio] default: silence
   virtual void VSTModuleEditIdle() {}  // [ui] only while EditorNeedsUpdate is set
-  virtual intptr_t VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt);  // [any]
+  // [ui] Hosts send their vendor calls (a mouse-wheel notice among them) from their window's events.
+  virtual intptr_t VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt);
   virtual void VSTModuleEditGetSize(int& Width, int& Height);  // [ui]
   virtual float VSTModuleGetChunkParameter(int Index);       // [any]
   virtual void ProgramStoreChunk(int ProgramIndex) { (void)ProgramIndex; }  // [any] fill Programs[i].Chunk

@@ -1,12 +1,14 @@
 #include "klWinampDsp.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
 // Writable, as hosts write into both records (and one moves the description pointer).
-char GHeaderDescription[] = "Harmolo";
-char GModuleDescription[] = "Harmolo";
+// Filled with the product's name when the library offers its header.
+char GHeaderDescription[64] = "";
+char GModuleDescription[64] = "";
 std::atomic<TVSTModuleFactory> GFactory{nullptr};
 std::atomic<TWinampDSPEditorWindow> GEditorWindow{nullptr};
 
@@ -75,8 +77,13 @@ TWinampDSPHeader GHeader = {winamp::kDSPHeaderVersion, GHeaderDescription, &GetM
 
 }  // namespace
 
-TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory, TWinampDSPEditorWindow EditorWindow) {
+TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory, const char* Description,
+                                  TWinampDSPEditorWindow EditorWindow) {
   if (!Factory) return nullptr;
+  for (char* Text : {GHeaderDescription, GModuleDescription}) {
+    std::strncpy(Text, Description ? Description : "", sizeof GHeaderDescription - 1);
+    Text[sizeof GHeaderDescription - 1] = '\0';
+  }
   GFactory.store(Factory);
   GEditorWindow.store(EditorWindow);
   return &GHeader;

@@ -52,7 +52,8 @@ static_assert(sizeof(TWinampDSPHeader) == 4 * sizeof(void*));
 // (or Stop is set); the host may unload the library as soon as Config returns.
 using TWinampDSPEditorWindow = void (*)(TVSTModule& Module, void* OwnerWindow, const std::atomic<bool>& Stop);
 
-// [ui] The library's header, the same record every time; its module creates instances through
-// Factory, and its Config shows the editor through EditorWindow (none: Config does nothing).
-// Null if it cannot be offered.
-TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory, TWinampDSPEditorWindow EditorWindow = nullptr);
+// [ui] The library's header, the same record every time, described to the player as Description;
+// its module creates instances through Factory, and its Config shows the editor through
+// EditorWindow (none: Config does nothing). Null if it cannot be offered.
+TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory, const char* Description = "",
+                                  TWinampDSPEditorWindow EditorWindow = nullptr);

@@ -9,8 +9,15 @@
 #include "klChordSwitches.h"
 #include "klPluginEditor.h"
 
-struct TMidiCCRemoveEntry;
 class IMessagePresenter;
+
+enum TLearnMode : uint8_t { lmNone = 0, lmCCLearn = 1, lmSetCC = 2, lmOctaveLearn = 3 };
+
+// One entry of the "MIDI CC Remove" submenu.
+struct TMidiCCRemoveEntry {
+  std::string Caption;        // "CC# 74 - Transpose"
+  std::string ParameterName;  // the binding it removes
+};
 
 class IEditorPlugin {
 public:
@@ -37,8 +44,8 @@ public:
   virtual void CmdSavePreset() = 0;
 
   // ---- controller learning -----------------------------------------------------------------------
-  virtual uint8_t LearnMode() const = 0;
-  virtual void SetLearnMode(uint8_t Mode) = 0;
+  virtual TLearnMode LearnMode() const = 0;
+  virtual void SetLearnMode(TLearnMode Mode) = 0;
   virtual std::string LearnTarget() const = 0;
   virtual void CmdMidiCCLearn() = 0;
   virtual void CmdMidiSetCC() = 0;
@@ -73,7 +80,6 @@ public:
   virtual const std::string& ProductTitle() const = 0;  // "Harmolo"
   virtual const std::string& PluginVersion() const = 0;
   virtual const std::string& UserGuideFile() const = 0;
-  virtual void SetDialogs(IPluginDialogs* Dialogs) = 0;
   // The message boxes of the plug-in's commands, for the editor's own (About, user guide).
   virtual IMessagePresenter& MessagePresenter() = 0;
 };

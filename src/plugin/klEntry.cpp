@@ -46,7 +46,7 @@ KL_EXPORT TVstEffect* KLVST_CALL VSTPluginMain(TVstHostCallback Host) { return C
 // cdecl makes harmless.
 KL_EXPORT TWinampDSPHeader* KLVST_CALL winampDSPGetHeader2() {
   RegisterEditor();
-  return WinampDSPHeader(CreateHarmoloModule, WinampEditorWindow());
+  return WinampDSPHeader(CreateHarmoloModule, "Harmolo", WinampEditorWindow());
 }
 
 #if !defined(_WIN32)

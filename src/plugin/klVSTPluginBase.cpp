@@ -42,9 +42,9 @@ void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
 
 TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
     : TVSTModule(Host),
-      Presenter(&SystemMessagePresenter()),
       OpenRegistry(&CreateCurrentUserRegistry),
-      DocumentsFolderSource(&DocumentsFolder) {
+      DocumentsFolderSource(&DocumentsFolder),
+      FEditorLink(*this) {
   if (const TEditorClass* Class = EditorClass()) {
     EditorWidth = Class->Width;
     EditorHeight = Class->Height;
@@ -112,33 +112,7 @@ void TVSTPluginBase::VSTModuleEditIdle() {
   // parameters (set from anywhere since the last call), then the hand-overs.
   if (IPluginEditor* E = Editor()) E->UpdateControls();
   FInfoBox.Drain([this](const TInfoMessage& M) { HandleInfo(M); });
-  HandlePosts();
-}
-
-void TVSTPluginBase::PostErrorBox(TErrorBox Box) {
-  {
-    std::lock_guard<std::mutex> Lock(FPostLock);
-    FErrorBoxes.push_back(std::move(Box));
-  }
-  EditorNeedsUpdate.store(true);
-}
-
-void TVSTPluginBase::PostPresetButton() {
-  FPresetButtonDue.store(true);
-  EditorNeedsUpdate.store(true);
-}
-
-void TVSTPluginBase::HandlePosts() {
-  if (FPresetButtonDue.exchange(false))
-    if (IPluginEditor* E = Editor()) E->UpdatePresetButton();
-  std::vector<TErrorBox> Boxes;
-  {
-    std::lock_guard<std::mutex> Lock(FPostLock);
-    Boxes.swap(FErrorBoxes);
-  }
-  // Outside the lock: a message box may take its time.
-  for (const TErrorBox& B : Boxes)
-    Presenter->ShowMessageBox(OwnerWindow(), B.Text, B.Caption, TMsgKind::Warning, TMsgButtons::OK);
+  FEditorLink.HandlePosts();
 }
 
 void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {
@@ -221,7 +195,7 @@ void TVSTPluginBase::SetPresetName(const std::string& Name) {
   if (Name == FPresetName) return;
   FPresetName = Name;
   if (FInHostCall)
-    PostPresetButton();
+    FEditorLink.PostPresetButton();
   else if (IPluginEditor* E = Editor())
     E->UpdatePresetButton();
 }
@@ -391,7 +365,7 @@ void TVSTPluginBase::LoadInitPreset() {
 }
 
 void TVSTPluginBase::CmdInit() {
-  Presenter->ShowMessageBoxAsync(OwnerWindow(), "Initialize preset?", "Init", TMsgKind::Confirmation,
+  FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(), "Initialize preset?", "Init", TMsgKind::Confirmation,
                                  TMsgButtons::YesNo, [this](TMsgResult Answer) {
                                    if (Answer == TMsgResult::No) return;
                                    LoadInitPreset();
@@ -403,8 +377,8 @@ void TVSTPluginBase::CmdInit() {
 }
 
 void TVSTPluginBase::CmdLoadPreset() {
-  if (!Dialogs) return;
-  Dialogs->BrowsePresets(FPresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
+  if (!Dialogs()) return;
+  Dialogs()->BrowsePresets(FPresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
     if (Ok) {
       LoadPresetFile(Path);
     } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
@@ -412,7 +386,7 @@ void TVSTPluginBase::CmdLoadPreset() {
     }
     // The click that closed the browser must not reach the editor. None when the editor's closing
     // closed the browser.
-    if (Dialogs) Dialogs->FlushMouseMessages();
+    if (IPluginDialogs* D = Dialogs()) D->FlushMouseMessages();
   });
 }
 
@@ -434,8 +408,8 @@ void TVSTPluginBase::LoadPresetFile(const std::string& Path) {
 }
 
 void TVSTPluginBase::CmdSavePreset() {
-  if (!Dialogs) return;
-  Dialogs->InputText("Save Preset", "Name", PresetName(), 50, true, [this](bool Ok, const std::string& Text) {
+  if (!Dialogs()) return;
+  Dialogs()->InputText("Save Preset", "Name", PresetName(), 50, true, [this](bool Ok, const std::string& Text) {
     if (!Ok) return;
     std::string Name = SafeFileName(TrimBlanks(Text));
     if (Name.empty()) {
@@ -454,7 +428,7 @@ void TVSTPluginBase::CmdSavePreset() {
       return;
     }
     if (!Exists) return SavePresetFile(Name, Path);
-    Presenter->ShowMessageBoxAsync(OwnerWindow(), "Overwrite existing preset?", "Preset Exists",
+    FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(), "Overwrite existing preset?", "Preset Exists",
                                    TMsgKind::Confirmation, TMsgButtons::YesNo, [this, Name, Path](TMsgResult Answer) {
                                      if (Answer != TMsgResult::No) SavePresetFile(Name, Path);
                                    });
@@ -554,7 +528,7 @@ void TVSTPluginBase::ChooseSkin(int32_t Index) {
   if (Index == FStyle) return;
   FStyle = Index;
   auto TellToReopen = [this] {
-    Presenter->ShowMessageBoxAsync(OwnerWindow(),
+    FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(),
                                    "Please close and re-open the plugin window for skin changes to take effect.",
                                    "Change Skin", TMsgKind::Information, TMsgButtons::OK, nullptr);
   };
@@ -587,7 +561,7 @@ void TVSTPluginBase::NotifyStateChanged() {
 
 // ---- controller learning -------------------------------------------------------------------------
 
-void TVSTPluginBase::SetLearnMode(uint8_t Mode) {
+void TVSTPluginBase::SetLearnMode(TLearnMode Mode) {
   FLearnMode.store(Mode, std::memory_order_release);
   if (Mode != lmCCLearn) FLearnTarget.store(-1, std::memory_order_release);
 }
@@ -619,7 +593,7 @@ void TVSTPluginBase::CmdMidiSetCC() {
 }
 
 bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
-  uint8_t Mode = LearnMode();
+  TLearnMode Mode = LearnMode();
   if (Mode == lmCCLearn) {
     FLearnTarget.store(FParameterValues->IndexOfName(ParameterName), std::memory_order_release);
     ShowInfo("MIDI Learn: Move MIDI controller");
@@ -628,11 +602,11 @@ bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
   if (Mode != lmSetCC) return false;
   int Existing = FMidiCCList->IndexOfParameter(ParameterName);
   double Initial = Existing >= 0 ? FMidiCCList->Items()[static_cast<size_t>(Existing)].CCNumber : 1;
-  if (!Dialogs) {
+  if (!Dialogs()) {
     SetLearnMode(lmNone);
     return true;
   }
-  Dialogs->InputNumber("MIDI Set CC: " + ParameterName, "CC# (0-127)", Initial, 0, 0, 127,
+  Dialogs()->InputNumber("MIDI Set CC: " + ParameterName, "CC# (0-127)", Initial, 0, 0, 127,
                        [this, ParameterName](bool Ok, double Value) {
                          if (Ok) {
                            int32_t Number = RoundInt(Value);
@@ -674,25 +648,9 @@ void TVSTPluginBase::RemoveMidiCC(const std::string& ParameterName) {
 
 // ---- editor side ---------------------------------------------------------------------------------
 
-bool TVSTPluginBase::EditOpen(void* ParentWindow) {
-  const TEditorClass* Class = EditorClass();
-  // Without the host's window the editor would be a stray window the host knows nothing of.
-  if (!Class || !Class->Open || !ParentWindow) return false;
-  // A host that opens again without closing gets a fresh editor, never two.
-  EditClose();
-  try {
-    FEditorSession = Class->Open(*this, ParentWindow);
-  } catch (...) {
-    FEditorSession.reset();
-  }
-  return FEditorSession != nullptr;
-}
+bool TVSTPluginBase::EditOpen(void* ParentWindow) { return FEditorLink.Open(*this, ParentWindow); }
 
-void TVSTPluginBase::EditClose() {
-  // Moved out first: whatever the editor's teardown calls sees no editor.
-  std::unique_ptr<IEditorSession> Session = std::move(FEditorSession);
-  Session.reset();
-}
+void TVSTPluginBase::EditClose() { FEditorLink.Close(); }
 
 void TVSTPluginBase::ApplySkin() {
   const TEditorClass* Class = EditorClass();
@@ -700,37 +658,27 @@ void TVSTPluginBase::ApplySkin() {
   try {
     Class->ActivateSkin(FStyle);
   } catch (const std::exception& E) {
-    Presenter->ShowMessageBoxAsync(nullptr, std::string("Error loading skin.\r\n\r\n\"") + E.what() + "\"",
+    FEditorLink.Presenter().ShowMessageBoxAsync(nullptr, std::string("Error loading skin.\r\n\r\n\"") + E.what() + "\"",
                                    "Load Skin", TMsgKind::Warning, TMsgButtons::OK, nullptr);
   }
-}
-
-IPluginEditor* TVSTPluginBase::Editor() const { return dynamic_cast<IPluginEditor*>(EditorForm()); }
-
-void* TVSTPluginBase::OwnerWindow() const {
-  IPluginEditor* E = Editor();
-  return E ? E->NativeWindow() : nullptr;
-}
-
-void TVSTPluginBase::ShowInfo(const std::string& Text) {
-  if (IPluginEditor* E = Editor()) E->ShowInfo(Text);
 }
 
 void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Text, const std::string& Message,
                                void* Owner) {
   std::string Box = Text + "\r\n\r\n\"" + Message + "\"";
+  bool HostCall;
   {
     std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-    // Over an open editor the box comes from the editor's thread; with none there is no such
-    // thread to wait for, and the box shows at once, with no owner, as a host path's box does.
-    if (FInHostCall && Editor()) return PostErrorBox({Caption, Box});
+    HostCall = FInHostCall;
   }
-  Presenter->ShowMessageBox(Owner, Box, Caption, TMsgKind::Warning, TMsgButtons::OK);
+  // A host call may come on any thread: it never reaches the editor's toolkit itself.
+  if (HostCall) return FEditorLink.ShowFromHostCall(Caption, Box);
+  FEditorLink.Presenter().ShowMessageBox(Owner, Box, Caption, TMsgKind::Warning, TMsgButtons::OK);
 }
 
 void TVSTPluginBase::ShowCommandError(const std::string& Caption, const std::string& Text, const std::string& Message,
                                       std::function<void()> Then) {
-  Presenter->ShowMessageBoxAsync(OwnerWindow(), Text + "\r\n\r\n\"" + Message + "\"", Caption, TMsgKind::Warning,
+  FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(), Text + "\r\n\r\n\"" + Message + "\"", Caption, TMsgKind::Warning,
                                  TMsgButtons::OK, [Then = std::move(Then)](TMsgResult) {
                                    if (Then) Then();
                                  });

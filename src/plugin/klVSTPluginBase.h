@@ -13,6 +13,7 @@
 #include "klMailbox.h"
 #include "klMidiCC.h"
 #include "klEditorClass.h"
+#include "klEditorLink.h"
 #include "klEditorPlugin.h"
 #include "klPluginEditor.h"
 #include "klPublished.h"
@@ -25,15 +26,7 @@ class TIniFile;
 class IRegistry;
 class IMessagePresenter;
 
-enum TLearnMode : uint8_t { lmNone = 0, lmCCLearn = 1, lmSetCC = 2, lmOctaveLearn = 3 };
-
-// One entry of the "MIDI CC Remove" submenu.
-struct TMidiCCRemoveEntry {
-  std::string Caption;        // "CC# 74 - Transpose"
-  std::string ParameterName;  // the binding it removes
-};
-
-class TVSTPluginBase : public TVSTModule, public IParameterOwner, public IEditorPlugin {
+class TVSTPluginBase : public TVSTModule, public IParameterOwner, public IEditorPlugin, private IEditorSite {
 public:
   explicit TVSTPluginBase(TVstHostCallback Host);
   ~TVSTPluginBase() override;
@@ -43,11 +36,12 @@ public:
   const std::string& PluginVersion() const override { return FPluginVersion; }
   const std::string& UserGuideFile() const override { return FUserGuideFile; }
 
-  // ---- services the tests and the editor may replace before creation ------------------
-  IMessagePresenter* Presenter;                              // message boxes
-  IPluginDialogs* Dialogs = nullptr;                         // input dialogs and the preset browser
-  void SetDialogs(IPluginDialogs* D) override { Dialogs = D; }
-  IMessagePresenter& MessagePresenter() override { return *Presenter; }
+  // ---- services the tests and the tools may replace before creation ------------------
+  // [ui] The message boxes and dialogs used while no editor lends its own (null: the system's boxes).
+  void SetMessagePresenter(IMessagePresenter* P) { FEditorLink.SetOwnPresenter(P); }
+  void SetDialogs(IPluginDialogs* D) { FEditorLink.SetOwnDialogs(D); }
+  IPluginDialogs* Dialogs() const { return FEditorLink.Dialogs(); }  // [ui] the dialogs in use
+  IMessagePresenter& MessagePresenter() override { return FEditorLink.Presenter(); }
   std::function<std::unique_ptr<IRegistry>()> OpenRegistry;  // the current user's registry
   std::function<std::string()> DocumentsFolderSource;        // the user's documents folder
 
@@ -61,6 +55,7 @@ public:
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                    uint32_t SampleFrames) override;
   void VSTModuleEditIdle() override;
+  // [ui] The host's mouse-wheel notice focuses the editor's control under the mouse.
   intptr_t VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   void VSTModuleEditGetSize(int& Width, int& Height) override;
   float VSTModuleGetChunkParameter(int Index) override;
@@ -129,7 +124,7 @@ public:
   void ChooseSkin(int32_t Index) override;   // [ui] a skin item of the menu
   // [ui] Activates the skin of Style before the editor window is created; when that fails, the
   // "Load Skin" box (no owner) and the skin that was active stays.
-  virtual void ApplySkin();
+  void ApplySkin() override;
   virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }
   virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }
   bool IsHostLive();     // [ui]
@@ -141,8 +136,8 @@ public:
   // ---- controller learning ------------------------------------------------------------
   // [any] The bindings; each of its members says on which thread it runs.
   TMidiCCList& MidiCCList() { return *FMidiCCList; }
-  uint8_t LearnMode() const override { return FLearnMode.load(std::memory_order_acquire); }  // [any]
-  void SetLearnMode(uint8_t Mode) override;  // [any]
+  TLearnMode LearnMode() const override { return FLearnMode.load(std::memory_order_acquire); }  // [any]
+  void SetLearnMode(TLearnMode Mode) override;  // [any]
   std::string LearnTarget() const override;  // [ui] parameter name picked in learn mode 1, "" if none
   void CmdMidiCCLearn() override;            // [ui] menu "MIDI CC Learn"
   void CmdMidiSetCC() override;              // [ui] menu "MIDI Set CC"
@@ -157,9 +152,9 @@ public:
   // open is closed first. False when the library has no editor or it cannot open.
   bool EditOpen(void* ParentWindow) override;
   void EditClose() override;  // [ui] the editor and all it installed go; harmless twice
-  IPluginEditor* Editor() const;           // [any] the open editor, or none
-  void ShowInfo(const std::string& Text);  // [ui] on the editor's information line, if open
-  void* OwnerWindow() const;               // [ui] the editor's window for message boxes, or none
+  IPluginEditor* Editor() const { return FEditorLink.Editor(); }        // [any] the open editor, or none
+  void ShowInfo(const std::string& Text) { FEditorLink.ShowInfo(Text); }  // [ui] on the information line, if open
+  void* OwnerWindow() const { return FEditorLink.OwnerWindow(); }         // [ui] owner of message boxes, or none
 
 protected:
   bool TransportPlaying = false;  // [audio] transport state of the previous block
@@ -189,13 +184,11 @@ private:
     int32_t Number = 0;
   };
   void HandleInfo(const TInfoMessage& M);
-  // What a host chunk call has for the editor, carried to [ui] and handled at edit idle.
-  struct TErrorBox {
-    std::string Caption, Text;
-  };
-  void PostErrorBox(TErrorBox Box);  // [any] but [audio]
-  void PostPresetButton();           // [any] but [audio]
-  void HandlePosts();                // [ui]
+  // The editor session's view of the plug-in: where it lends its window, boxes and dialogs. [ui]
+  IEditorPlugin& Plugin() override { return *this; }
+  void LendPresenter(IMessagePresenter* P) override { FEditorLink.LendPresenter(P); }
+  void LendDialogs(IPluginDialogs* D) override { FEditorLink.LendDialogs(D); }
+  void AttachEditor(IPluginEditor* E) override { FEditorLink.Attach(E); }
   void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);
   // LoadState without its message box: false with the error's text.
   bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error);
@@ -206,17 +199,14 @@ private:
   void MapController(int32_t Number, int32_t Value);  // [audio]
 
   TReadEpoch FReadEpoch;
-  std::unique_ptr<IEditorSession> FEditorSession;  // [ui] the open editor, or none
   std::unique_ptr<TVSTParameterValues> FParameterValues;
   std::unique_ptr<TMidiCCList> FMidiCCList;
   // Serialises the state's writers (loads, saves, preset name); never taken on [audio].
   mutable std::recursive_mutex FStateLock;
   std::string FPresetName;     // under FStateLock
   bool FInHostCall = false;    // under FStateLock: a host chunk call is running
-  std::mutex FPostLock;
-  std::vector<TErrorBox> FErrorBoxes;  // under FPostLock
-  std::atomic<bool> FPresetButtonDue{false};
-  std::atomic<uint8_t> FLearnMode{lmNone};
+  TEditorLink FEditorLink;  // after everything its session may still call while it closes
+  std::atomic<TLearnMode> FLearnMode{lmNone};
   std::atomic<int32_t> FLearnTarget{-1};  // parameter index
   TMailbox<TInfoMessage, 64> FInfoBox;
 };

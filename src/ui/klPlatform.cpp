@@ -1,5 +1,8 @@
 #include "klPlatform.h"
 
+#include <chrono>
+#include <thread>
+
 #include "klCommon.h"
 
 namespace {
@@ -23,3 +26,9 @@ void WarningBeep() {
 TSilentBeeps::TSilentBeeps() { ++GSilentCount; }
 TSilentBeeps::~TSilentBeeps() { --GSilentCount; }
 bool TSilentBeeps::Active() { return GSilentCount > 0; }
+
+bool TPlatform::WaitForEvents(int Ms) {
+  // Backends that drain their connection at each idle call only wait here.
+  std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+  return true;
+}

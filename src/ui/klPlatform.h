@@ -75,6 +75,9 @@ public:
   virtual void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) = 0;
   // Sounds the system's warning beep (backends implement it); toolkit code calls WarningBeep.
   virtual void Beep() {}
+  // For a loop of the caller's own where the host has none: handles the window system's waiting
+  // events, or waits up to Ms milliseconds for some. False once the application is quitting.
+  virtual bool WaitForEvents(int Ms);
 };
 
 // [ui] The platform of this process: the native one unless a test installed another.

@@ -298,7 +298,7 @@ TEST_F(ChordSetupTest, ClosingWithoutChangeRewritesEverySlotAndNotifies) {
   Edited.OctaveSwitch = 2;
   Plugin->PublishChordSetup(Edited);
   const TChordSetup Before = Slots();
-  Plugin->SetLearnMode(3);
+  Plugin->SetLearnMode(lmOctaveLearn);
   size_t Automations = Host.Automations.size();
 
   TfrmChordSetup& Page = OpenPage();
@@ -371,7 +371,7 @@ TEST_F(ChordSetupTest, AnOctaveCaughtAfterThePageClosedIsDropped) {
   P.Click(Centre(Page.btnLearn));
   P.Click(Centre(Page.btnBack));
   EXPECT_EQ(Plugin->LearnMode(), 0);  // closing ends learning
-  Plugin->SetLearnMode(3);            // and should a key be caught anyway, nobody takes it
+  Plugin->SetLearnMode(lmOctaveLearn);            // and should a key be caught anyway, nobody takes it
   HostNoteOn(30);
   HostEditIdle();
   EXPECT_EQ(LearnedOctaveOf(*Plugin).load(), -1);

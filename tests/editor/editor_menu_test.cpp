@@ -35,7 +35,7 @@ TEST_F(EditorFixture, MenuHoldsEveryItemInOrder) {
 
 TEST_F(EditorFixture, MenuChecksTheLearnModeTheLowestOctaveAndTheSkin) {
   struct TCase {
-    uint8_t Mode;
+    TLearnMode Mode;
     int32_t Octave;
     int32_t Skin;
   };
@@ -170,7 +170,7 @@ TEST_F(EditorFixture, AboutNamesTheVersionAndTheBuildDate) {
 
   // Drawn by the toolkit over the editor, the two carriage returns leave an empty line.
   TToolkitMessagePresenter Boxes;
-  Plugin->Presenter = &Boxes;
+  Plugin->SetMessagePresenter(&Boxes);
   ChooseMenu({"About"});
   auto* Box = OpenDialog<TMessageDialog>();
   ASSERT_NE(Box, nullptr);
@@ -179,7 +179,7 @@ TEST_F(EditorFixture, AboutNamesTheVersionAndTheBuildDate) {
   EXPECT_EQ(Editor->ModalChild(), Box);
   P.Key(vk::Return);
   EXPECT_EQ(OpenDialog<TMessageDialog>(), nullptr);
-  Plugin->Presenter = &Presenter;
+  Plugin->SetMessagePresenter(&Presenter);
 }
 
 TEST_F(EditorFixture, UserGuideInTheBaseFolderIsOfferedAndOpened) {

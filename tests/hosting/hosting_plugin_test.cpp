@@ -47,10 +47,10 @@ TEST_F(HostingPluginTest, OpenLendsThePluginTheEditorsBoxesAndDialogsAndCloseGiv
   EXPECT_EQ(Plugin->Editor()->Width(), 708);
   EXPECT_EQ(Plugin->Editor()->Height(), 552);
   EXPECT_TRUE(EditorWindow()->IsOpen());
-  EXPECT_NE(Plugin->Presenter, &Presenter);
-  EXPECT_NE(Plugin->Dialogs, &Dialogs);
-  EXPECT_NE(dynamic_cast<TToolkitMessagePresenter*>(Plugin->Presenter), nullptr);
-  EXPECT_NE(dynamic_cast<TklInputDialogs*>(Plugin->Dialogs), nullptr);
+  EXPECT_NE(&Plugin->MessagePresenter(), &Presenter);
+  EXPECT_NE(Plugin->Dialogs(), &Dialogs);
+  EXPECT_NE(dynamic_cast<TToolkitMessagePresenter*>(&Plugin->MessagePresenter()), nullptr);
+  EXPECT_NE(dynamic_cast<TklInputDialogs*>(Plugin->Dialogs()), nullptr);
 
   // Opened again without a close: the old editor goes first, one window stays.
   ASSERT_TRUE(Plugin->EditOpen(kParent));
@@ -59,8 +59,8 @@ TEST_F(HostingPluginTest, OpenLendsThePluginTheEditorsBoxesAndDialogsAndCloseGiv
   Plugin->EditClose();
   Plugin->EditClose();
   EXPECT_EQ(Plugin->Editor(), nullptr);
-  EXPECT_EQ(Plugin->Presenter, &Presenter);
-  EXPECT_EQ(Plugin->Dialogs, &Dialogs);
+  EXPECT_EQ(&Plugin->MessagePresenter(), &Presenter);
+  EXPECT_EQ(Plugin->Dialogs(), &Dialogs);
   EXPECT_EQ(Screen.NativeWindowCount(), 0u);
   EXPECT_EQ(TDesktop::Get().OpenWindowCount(), 0u);
 }
@@ -133,7 +133,7 @@ TEST_F(HostingPluginTest, ClosingTheEditorWhileItsBrowserOrDialogIsOpenLeavesThe
     EXPECT_EQ(Screen.NativeWindowCount(), 2u) << "the editor and its " << (Browse ? "browser" : "dialog");
     Plugin->EditClose();
     EXPECT_EQ(Screen.NativeWindowCount(), 0u);
-    EXPECT_EQ(Plugin->Dialogs, nullptr);
+    EXPECT_EQ(Plugin->Dialogs(), nullptr);
     EXPECT_EQ(Plugin->PresetName(), "");
     EXPECT_TRUE(Presenter.Boxes.empty());
   }

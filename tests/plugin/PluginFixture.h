@@ -138,8 +138,8 @@ protected:
   TVSTPlugin& Create() {
     Close();
     Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
-    Plugin->Presenter = &Presenter;
-    Plugin->Dialogs = &Dialogs;
+    Plugin->SetMessagePresenter(&Presenter);
+    Plugin->SetDialogs(&Dialogs);
     std::string Docs = Documents.Bare();
     Plugin->DocumentsFolderSource = [Docs] { return Docs; };
     TFakeRegistry* Reg = PendingRegistry.get();

@@ -151,7 +151,7 @@ TEST_F(PluginFixture, SettingsMoveOutOfTheWindowsRegistry) {
   RegCloseKey(Key);
 
   Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
-  Plugin->Presenter = &Presenter;
+  Plugin->SetMessagePresenter(&Presenter);
   std::string Docs = Documents.Bare();
   Plugin->DocumentsFolderSource = [Docs] { return Docs; };
   Plugin->Prepare();

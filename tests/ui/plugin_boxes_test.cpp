@@ -41,7 +41,7 @@ TEST_F(PluginBoxesTest, InitLoadsTheInitPresetOnlyAfterEnter) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Key);
     Create();
-    Plugin->Presenter = &Toolkit;
+    Plugin->SetMessagePresenter(&Toolkit);
     SetParam("Note1 End", 40);
     Plugin->CmdInit();
     TMessageDialog* Box = OpenBox();

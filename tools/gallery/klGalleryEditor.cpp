@@ -25,7 +25,7 @@ TSilentPresenter GSilent;
 // transpose, a learned controller, a preset and a chosen chord. Its files go nowhere.
 std::unique_ptr<TVSTPlugin> DemoPlugin() {
   auto Plugin = std::make_unique<TVSTPlugin>(nullptr);
-  Plugin->Presenter = &GSilent;
+  Plugin->SetMessagePresenter(&GSilent);
   Plugin->DocumentsFolderSource = [] { return (std::filesystem::temp_directory_path() / "harmolo-gallery-none").string(); };
   Plugin->OpenRegistry = []() -> std::unique_ptr<IRegistry> { return nullptr; };
   Plugin->Prepare();

@@ -115,7 +115,7 @@ const std::vector<TFactoryPreset>& FactoryPresets() {
 std::vector<uint8_t> FactoryPresetBytes(const TFactoryPreset& Preset, const std::string& Scratch) {
   TFailingPresenter Presenter;
   auto Plugin = std::make_unique<TVSTPlugin>(&QuietHost);
-  Plugin->Presenter = &Presenter;
+  Plugin->SetMessagePresenter(&Presenter);
   Plugin->DocumentsFolderSource = [Scratch] { return Scratch; };
   Plugin->OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };  // no registry to move from
   Plugin->Prepare();

@@ -106,6 +106,20 @@ public:
     TDesktop::Get().RunTimers(NowMs());
     TDesktop::Get().Settle();
   }
+  bool WaitForEvents(int Ms) override {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(Ms), QS_ALLINPUT);
+    MSG M;
+    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+      if (M.message == WM_QUIT) {
+        // Not ours: the application's own loop must still see it.
+        PostQuitMessage(static_cast<int>(M.wParam));
+        return false;
+      }
+      TranslateMessage(&M);
+      DispatchMessageW(&M);
+    }
+    return true;
+  }
   TRect ScreenRect() override {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
