@@ -17,6 +17,8 @@ namespace {
 
 // The instance whose module is being made: its host callback has no effect record to find it by yet.
 thread_local TLv2Harmolo* GCreating = nullptr;
+// Set while this thread runs a block: what the module does there is no editor's change.
+thread_local bool GInRun = false;
 
 LV2_URID_Map* FindMap(const LV2_Feature* const* Features) {
   for (int i = 0; Features && Features[i]; ++i)
@@ -83,7 +85,7 @@ void TLv2Harmolo::Deactivate() { FEffect->dispatcher(FEffect, vst::effMainsChang
 // ---- one block ---------------------------------------------------------------------------
 
 void TLv2Harmolo::Run(uint32_t Frames) {
-  FInRun = true;
+  GInRun = true;
   FBlockFrames = Frames;
   TakeControlPorts();
   if (FEvents) {
@@ -104,7 +106,7 @@ void TLv2Harmolo::Run(uint32_t Frames) {
   FEffect->processReplacing(FEffect, nullptr, Outputs, static_cast<int32_t>(Frames));
   EndMidiOut(Frames);
   if (FRolling) FFrame += Frames;
-  FInRun = false;
+  GInRun = false;
 }
 
 // A port the host moved since the module last took it goes to the module in the parameter's units.
@@ -231,7 +233,7 @@ intptr_t KLVST_CALL TLv2Harmolo::HostCallback(TVstEffect* Effect, int32_t Opcode
 
 intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   (void)Value, (void)Opt;
-  ILv2ParameterListener* Listener = FListener.load();
+  ILv2ParameterListener* Listener = GInRun ? nullptr : FListener.load();
   switch (Opcode) {
     case vst::audioMasterGetTime: return reinterpret_cast<intptr_t>(&FTimeInfo);
     case vst::audioMasterProcessEvents: ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr)); return 1;

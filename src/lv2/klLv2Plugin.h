@@ -115,5 +115,4 @@ private:
   int FOutCount = 0;
   TPending FCarried[kBatch]{};
   int FCarriedCount = 0;
-  bool FInRun = false;
 };
