@@ -3,6 +3,7 @@
 #if defined(HARMOLO_EDITOR)
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -22,7 +23,8 @@ const void* FeatureData(const LV2_Feature* const* Features, const char* Uri) {
   return nullptr;
 }
 
-// The editor of one instance, opened inside the host's window. It works on the instance itself
+// The editor of one instance, opened inside the host's window, or in a window of its own for
+// hosts that cannot embed (they show and hide it through the show interface). It works on the instance itself
 // (instance access), as the editor works on the module in the VST 2 build; its parameter changes
 // reach the host through the port writes, each inside a touch so hosts record them.
 class TLv2Editor : public ILv2ParameterListener {
@@ -34,6 +36,10 @@ public:
     TVstRect* Rect = nullptr;
     E->dispatcher(E, vst::effEditGetRect, 0, 0, &Rect, 0);
     if (Rect) FWidth = Rect->right - Rect->left, FHeight = Rect->bottom - Rect->top;
+    if (!Parent) {
+      FOwnWindow = std::make_unique<TLv2TopLevel>(FWidth, FHeight, "Harmolo");
+      Parent = FOwnWindow->Window();
+    }
     if (!E->dispatcher(E, vst::effEditOpen, 0, 0, reinterpret_cast<void*>(Parent), 0)) throw std::bad_alloc();
     FWindow = NewestChildWindow(Parent);  // the editor's window, which the host's toolkit embeds
     if (Resize && FWidth > 0) Resize->ui_resize(Resize->handle, FWidth, FHeight);
@@ -48,9 +54,18 @@ public:
   TLv2Editor& operator=(const TLv2Editor&) = delete;
 
   LV2UI_Widget Widget() const { return reinterpret_cast<LV2UI_Widget>(FWindow); }
+  // Non-zero once the user closed the window of our own: the host stops idling it then.
   int Idle() {
     TVstEffect* E = Effect();
     E->dispatcher(E, vst::effEditIdle, 0, 0, nullptr, 0);
+    return FOwnWindow && FOwnWindow->Closed() ? 1 : 0;
+  }
+  int Show() {
+    if (FOwnWindow) FOwnWindow->Show();
+    return 0;
+  }
+  int Hide() {
+    if (FOwnWindow) FOwnWindow->Hide();
     return 0;
   }
 
@@ -71,14 +86,15 @@ private:
   LV2UI_Controller FController;
   const LV2UI_Touch* FTouch;
   unsigned long FWindow = 0;
-  int FWidth = 0, FHeight = 0;
+  int FWidth = 708, FHeight = 552;
+  std::unique_ptr<TLv2TopLevel> FOwnWindow;  // declared last: goes after the editor closes
 };
 
 LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function Write,
                          LV2UI_Controller Controller, LV2UI_Widget* Widget, const LV2_Feature* const* Features) {
   auto* Plugin = static_cast<TLv2Harmolo*>(const_cast<void*>(FeatureData(Features, LV2_INSTANCE_ACCESS_URI)));
   const void* Parent = FeatureData(Features, LV2_UI__parent);
-  if (!Plugin || !Parent) return nullptr;
+  if (!Plugin) return nullptr;
   try {
     RegisterLv2Editor();
     auto* Editor = new TLv2Editor(*Plugin, reinterpret_cast<unsigned long>(Parent), Write, Controller,
@@ -105,10 +121,15 @@ int Idle(LV2UI_Handle Ui) {
   }
 }
 
+int Show(LV2UI_Handle Ui) { return static_cast<TLv2Editor*>(Ui)->Show(); }
+int Hide(LV2UI_Handle Ui) { return static_cast<TLv2Editor*>(Ui)->Hide(); }
+
 const LV2UI_Idle_Interface GIdle = {Idle};
+const LV2UI_Show_Interface GShow = {Show, Hide};
 
 const void* ExtensionData(const char* Uri) {
   if (std::string_view(Uri) == LV2_UI__idleInterface) return &GIdle;
+  if (std::string_view(Uri) == LV2_UI__showInterface) return &GShow;
   return nullptr;
 }
 

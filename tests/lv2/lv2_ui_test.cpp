@@ -9,6 +9,7 @@
 #include <lv2/ui/ui.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -60,12 +61,13 @@ protected:
     if (Ui) Descriptor->cleanup(Ui);
     if (Library) dlclose(Library);
   }
-  void Open(THostWindow& Window) {
-    LV2_Feature Parent{LV2_UI__parent, Window.Handle()};
+  // In the host's window, or (none) in the editor's own.
+  void Open(THostWindow* Window) {
+    LV2_Feature Parent{LV2_UI__parent, Window ? Window->Handle() : nullptr};
     LV2_Feature Access{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(Plugin.Instance())};
     LV2_Feature Touch{LV2_UI__touch, &TouchData};
     LV2_Feature Resize{LV2_UI__resize, &ResizeData};
-    const LV2_Feature* Features[] = {&Parent, &Access, &Touch, &Resize, nullptr};
+    const LV2_Feature* Features[] = {&Access, &Touch, &Resize, Window ? &Parent : nullptr, nullptr};
     LV2UI_Widget Widget = nullptr;
     Ui = Descriptor->instantiate(Descriptor, "http://kelvane.com/plugins/harmolo", HarmoloBundlePath().c_str(),
                                  &TUiHost::Write, &Host, &Widget, Features);
@@ -78,7 +80,7 @@ protected:
     for (int i = 0; i < Rounds; ++i) {
       Screen.Sync();
       Plugin.Run(64, {});
-      IdleFn(Ui);
+      Idled = IdleFn(Ui);
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
   }
@@ -92,12 +94,13 @@ protected:
   void* Library = nullptr;
   const LV2UI_Descriptor* Descriptor = nullptr;
   int (*IdleFn)(LV2UI_Handle) = nullptr;
+  int Idled = 0;  // the last idle call's answer
   LV2UI_Handle Ui = nullptr;
 };
 
 TEST_F(Lv2UiTest, KnobTurnedWithThePointerWritesTheHostsPortInsideATouch) {
   THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
-  Open(Window);
+  Open(&Window);
   EXPECT_EQ(Host.Width, kEditorWidth);
   EXPECT_EQ(Host.Height, kEditorHeight);
   EXPECT_EQ(Window.Grab().Count(THostWindow::kBackground, {0, 0, kEditorWidth, kEditorHeight}), 0) << "fully drawn";
@@ -125,7 +128,7 @@ TEST_F(Lv2UiTest, KnobTurnedWithThePointerWritesTheHostsPortInsideATouch) {
 
 TEST_F(Lv2UiTest, ValueTheHostPutsInAPortShowsInTheEditor) {
   THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
-  Open(Window);
+  Open(&Window);
   const TScreenRect Knob{kKnobX - 24, kKnobY - 24, 48, 48};
   const TScreenPicture Before = Window.Grab();
   Plugin.Controls[4] = -100;  // Note1 Velocity Scale, as a host's automation sets it
@@ -137,6 +140,30 @@ TEST_F(Lv2UiTest, ValueTheHostPutsInAPortShowsInTheEditor) {
       if (Before.At(x, y) != After.At(x, y)) (Knob.Contains(x, y) ? Changed : Elsewhere)++;
   EXPECT_GT(Changed, 20) << "the knob shows the host's value";
   EXPECT_TRUE(Host.Writes.empty()) << "the host's own change is not written back";
+}
+
+// Hosts that cannot embed show the editor in a window of its own and hear when the user closes it.
+TEST_F(Lv2UiTest, HostsThatCannotEmbedShowAndHideAWindowOfItsOwn) {
+  auto* Show = static_cast<const LV2UI_Show_Interface*>(Descriptor->extension_data(LV2_UI__showInterface));
+  ASSERT_NE(Show, nullptr);
+  const size_t Windows = Screen.TopLevelWindows().size();
+  Open(nullptr);
+  EXPECT_EQ(Screen.TopLevelWindows().size(), Windows) << "hidden until shown";
+  ASSERT_EQ(Show->show(Ui), 0);
+  Idle(40);
+  const std::vector<TScreenRect> Shown = Screen.TopLevelWindows();
+  ASSERT_EQ(Shown.size(), Windows + 1);
+  const TScreenRect Own = Shown.back();
+  EXPECT_EQ(Own.W, kEditorWidth);
+  EXPECT_EQ(Own.H, kEditorHeight);
+  const TScreenPicture Picture = Screen.Grab(Own);
+  std::set<uint32_t> Colours(Picture.Pixels.begin(), Picture.Pixels.end());
+  EXPECT_GT(Colours.size(), 50u) << "the editor drawn in it";
+  EXPECT_EQ(Idled, 0);
+  ASSERT_TRUE(Screen.CloseTopLevel(Own));
+  Idle();
+  EXPECT_EQ(Idled, 1) << "the host hears the window closed";
+  EXPECT_EQ(Show->hide(Ui), 0);
 }
 
 }  // namespace
