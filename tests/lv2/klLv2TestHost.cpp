@@ -166,6 +166,14 @@ void TLv2TestHost::LoadState(const std::string& Folder, const std::string& File)
   lilv_state_free(State);
 }
 
+void TLv2TestHost::LoadPreset(const LilvNode* Preset) {
+  lilv_world_load_resource(FWorld, Preset);
+  LilvState* State = lilv_state_new_from_world(FWorld, &FMap, Preset);
+  if (!State) throw std::runtime_error("lilv could not read the preset");
+  lilv_state_restore(State, FInstance, &SetPortValue, this, 0, nullptr);
+  lilv_state_free(State);
+}
+
 std::vector<uint8_t> TLv2TestHost::StateBytes() {
   auto* Iface = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(FInstance, LV2_STATE__interface));
   std::vector<uint8_t> Bytes;

@@ -46,6 +46,8 @@ public:
   // and loaded back from there into this instance.
   void SaveState(const std::string& Folder, const std::string& File);
   void LoadState(const std::string& Folder, const std::string& File);
+  // A preset the bundle offers, restored as hosts restore one (its port values and its state).
+  void LoadPreset(const LilvNode* Preset);
   // The plug-in's own state property (the program chunk bytes) through its state interface.
   std::vector<uint8_t> StateBytes();
 

@@ -5,6 +5,12 @@
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
 
+#include <lv2/presets/presets.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "klLv2TestHost.h"
@@ -94,6 +100,50 @@ TEST(Lv2State, RestoreIsNotUndoneByPortsTheHostHasNotMoved) {
   Host.Run(32, {});
   Reader.SetParam(2, 0.4f);
   EXPECT_EQ(Host.StateBytes(), Reader.GetChunk(true));
+}
+
+// Hosts list the factory presets the bundle carries, one for each preset file in its Presets
+// folder; loading one gives the instance the file's very bytes and the ports its values.
+TEST(Lv2State, FactoryPresetsAreOfferedAsLv2Presets) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  std::vector<std::filesystem::path> Files;
+  for (const auto& E : std::filesystem::directory_iterator(HarmoloBundlePath() + "/Presets"))
+    if (E.path().extension() == ".kelvanep") Files.push_back(E.path());
+  ASSERT_GE(Files.size(), 10u);
+  LilvNode* PresetClass = lilv_new_uri(Host.World(), LV2_PRESETS__Preset);
+  LilvNodes* Presets = lilv_plugin_get_related(Host.Plugin(), PresetClass);
+  ASSERT_EQ(lilv_nodes_size(Presets), Files.size());
+  LilvNode* Label = lilv_new_uri(Host.World(), "http://www.w3.org/2000/01/rdf-schema#label");
+  int Checked = 0;
+  LILV_FOREACH(nodes, i, Presets) {
+    const LilvNode* Preset = lilv_nodes_get(Presets, i);
+    lilv_world_load_resource(Host.World(), Preset);
+    LilvNode* Name = lilv_world_get(Host.World(), Preset, Label, nullptr);
+    ASSERT_NE(Name, nullptr);
+    const std::string File = HarmoloBundlePath() + "/Presets/" + lilv_node_as_string(Name) + ".kelvanep";
+    lilv_node_free(Name);
+    std::ifstream In(File, std::ios::binary);
+    const std::vector<uint8_t> Bytes{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(Bytes.empty()) << File;
+    Host.LoadPreset(Preset);
+    Host.Run(32, {});
+    // As the VST 2 library holds the same bytes from its host (the preset's name goes, as it
+    // names no file in the user's presets folder), and the ports hold the preset's values.
+    TTestHost Vst(HarmoloLibraryPath());
+    Vst.SetChunk(Bytes, true);
+    EXPECT_EQ(Host.StateBytes(), Vst.GetChunk(true)) << File;
+    for (size_t p = 0; p < Host.Controls.size(); ++p) {
+      TVstParameterProperties P{};
+      Vst.ParamProperties(static_cast<int>(p), P);
+      EXPECT_EQ(Host.Controls[p], std::round(P.minInteger + Vst.GetParam(static_cast<int>(p)) * (P.maxInteger - P.minInteger)))
+          << File << " parameter " << p;
+    }
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, static_cast<int>(Files.size()));
+  lilv_node_free(Label);
+  lilv_nodes_free(Presets);
+  lilv_node_free(PresetClass);
 }
 
 }  // namespace
