@@ -136,6 +136,21 @@ void TLv2TestHost::Prepare(const std::vector<TLv2Midi>& In, const TPosition* Pos
 
 void TLv2TestHost::RunPrepared(uint32_t Frames) { lilv_instance_run(FInstance, Frames); }
 
+std::vector<uint64_t> TLv2TestHost::Sequence(const std::vector<TLv2Midi>& In, const TPosition* Position) {
+  Prepare(In, Position);
+  std::vector<uint64_t> Copy = FIn;
+  lilv_instance_connect_port(FInstance, FEventsPort, FIn.data());
+  return Copy;
+}
+
+void TLv2TestHost::RunWith(std::vector<uint64_t>& Sequence, uint32_t Frames) {
+  lilv_instance_connect_port(FInstance, FEventsPort, Sequence.data());
+  auto* Out = reinterpret_cast<LV2_Atom_Sequence*>(FOut.data());
+  Out->atom.type = 0;
+  Out->atom.size = static_cast<uint32_t>(FOut.size() * 8 - sizeof(LV2_Atom));
+  lilv_instance_run(FInstance, Frames);
+}
+
 std::vector<TLv2Midi> TLv2TestHost::Run(uint32_t Frames, const std::vector<TLv2Midi>& In, const TPosition* Position) {
   Prepare(In, Position);
   RunPrepared(Frames);
@@ -196,4 +211,20 @@ TLv2TempFolder::TLv2TempFolder() {
 TLv2TempFolder::~TLv2TempFolder() {
   std::error_code Ignored;
   std::filesystem::remove_all(FPath, Ignored);
+}
+
+void TLv2TestHost::Restore(const std::vector<uint8_t>& Bytes) {
+  auto* Iface = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(FInstance, LV2_STATE__interface));
+  if (!Iface) throw std::runtime_error("the plug-in has no state interface");
+  struct TIn {
+    const std::vector<uint8_t>* Bytes;
+    LV2_URID Chunk;
+  } In{&Bytes, Map(LV2_ATOM__Chunk)};
+  auto Retrieve = [](LV2_State_Handle H, uint32_t, size_t* Size, uint32_t* Type, uint32_t* Flags) -> const void* {
+    auto* I = static_cast<TIn*>(H);
+    *Size = I->Bytes->size(), *Type = I->Chunk, *Flags = LV2_STATE_IS_POD;
+    return I->Bytes->data();
+  };
+  if (Iface->restore(lilv_instance_get_handle(FInstance), Retrieve, &In, 0, nullptr) != LV2_STATE_SUCCESS)
+    throw std::runtime_error("the plug-in refused the state");
 }

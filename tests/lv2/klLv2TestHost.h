@@ -40,6 +40,10 @@ public:
   };
   void Prepare(const std::vector<TLv2Midi>& In, const TPosition* Position);
   void RunPrepared(uint32_t Frames);  // lilv_instance_run alone, for the real-time test
+  // An input sequence made once and played in many blocks (the benchmark): the host's part of a
+  // block is then connecting it and resetting the output's room.
+  std::vector<uint64_t> Sequence(const std::vector<TLv2Midi>& In, const TPosition* Position);
+  void RunWith(std::vector<uint64_t>& Sequence, uint32_t Frames);
   std::vector<TLv2Midi> Run(uint32_t Frames, const std::vector<TLv2Midi>& In, const TPosition* Position = nullptr);
 
   // The state as lilv saves it for a host (port values and the plug-in's own state) in Folder,
@@ -48,6 +52,8 @@ public:
   void LoadState(const std::string& Folder, const std::string& File);
   // A preset the bundle offers, restored as hosts restore one (its port values and its state).
   void LoadPreset(const LilvNode* Preset);
+  // The plug-in's own state, set through its state interface as a host restores it.
+  void Restore(const std::vector<uint8_t>& Bytes);
   // The plug-in's own state property (the program chunk bytes) through its state interface.
   std::vector<uint8_t> StateBytes();
 
