@@ -50,7 +50,11 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (waitpid(FPid, nullptr, WNOHANG) == 0) kill(FPid, SIGKILL), waitpid(FPid, nullptr, 0);
   }
-  bool Running() const { return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0; }
+  // Reaps the process once it has ended, so that its id is never signalled afterwards.
+  bool Running() {
+    if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) != 0) FPid = -1;
+    return FPid > 0;
+  }
 
 private:
   pid_t FPid = -1;
@@ -82,8 +86,16 @@ protected:
     Args.insert(Args.end(), Options.begin(), Options.end());
     Args.push_back("http://kelvane.com/plugins/harmolo");
     Jalv = std::make_unique<TProcess>(Args, Folder.File("jalv.log"));
-    for (int i = 0; i < 100; ++i) {
+    int Starts = 1;
+    for (int i = 0; i < 150; ++i) {
       Wait(100);
+      // A JACK server still starting turns jalv away: it tries again, as a user would.
+      if (!Jalv->Running() && Starts < 5) {
+        Wait(500);
+        Jalv = std::make_unique<TProcess>(Args, Folder.File("jalv.log"));
+        ++Starts;
+        continue;
+      }
       Screen.Sync();
       for (const TScreenRect& R : Screen.TopLevelWindows())
         if (R.W >= kEditorWidth && R.H >= kEditorHeight) {
