@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Release libraries users install (Linux x86-64, Windows x86-64 and i386), pictures of
 # the real editor, the user guide as a PDF and the factory presets, and writes to dist/:
-#   Harmolo-<version>-windows.zip          x64/ and x86/ (Harmolo.dll and the guide), Presets/, Licences/, INSTALL.txt
+#   Harmolo-<version>-windows.zip          x64/ and x86/ (Harmolo.dll, the guide and Presets/), Licences/, INSTALL.txt
 #   Harmolo-<version>-linux-x86_64.tar.gz  Harmolo.so, Harmolo.lv2/ (the LV2 bundle), the guide, Presets/,
 #                                          Licences/, INSTALL.txt
+# The factory presets lie beside each library, where the plug-in finds them.
 # The same tree gives the same archive bytes: every time stamp is the last commit's, entries are
 # sorted, no owner names, and the libraries and the PDF hold no build time or path.
 set -euo pipefail
@@ -44,11 +45,13 @@ install_text() {  # system
     lib='Harmolo.dll'
     where='Copy Harmolo.dll from the x64 folder (64-bit hosts) or the x86 folder (32-bit hosts) into
 the folder your host scans for VST 2 plug-ins, for example C:\Program Files\VSTPlugins,
-and put "Harmolo User Guide.pdf" beside it: the editor'"'"'s "Open User Guide" finds it there.'
+and put "Harmolo User Guide.pdf" and the Presets folder beside it: the editor'"'"'s
+"Open User Guide" finds the guide there, and Harmolo puts the presets in place.'
   else
     lib='Harmolo.so'
     where='Copy Harmolo.so into a folder your host scans for VST 2 plug-ins, for example ~/.vst,
-and put "Harmolo User Guide.pdf" beside it: the editor'"'"'s "Open User Guide" finds it there.
+and put "Harmolo User Guide.pdf" and the Presets folder beside it: the editor'"'"'s
+"Open User Guide" finds the guide there, and Harmolo puts the presets in place.
 
 For hosts that speak LV2 (Ardour, Qtractor, Carla, Zrythm, LMMS, Reaper), copy the whole
 Harmolo.lv2 folder into ~/.lv2 instead (create it if it is not there). The factory presets
@@ -62,8 +65,9 @@ $where
 Then let your host scan for new plug-ins and put Harmolo on a MIDI track before an instrument.
 
 Factory presets
-Copy the .kelvanep files of the Presets folder into Documents/Kelvane/Harmolo/Presets
-(on Linux ~/Documents/Kelvane/Harmolo/Presets); "Load Preset" in the editor's menu lists them.
+Keep the Presets folder next to $lib: the first time Harmolo starts it copies them into
+Documents/Kelvane/Harmolo/Presets (on Linux ~/Documents/Kelvane/Harmolo/Presets), where
+"Load Preset" in the editor's menu lists them. "Restore Factory Presets" brings back deleted ones.
 
 The user guide tells the rest. Licences of the fonts built into $lib and the guide: Licences/.
 TEXT
@@ -75,9 +79,9 @@ mkdir -p "$dist"
 win="$stage/Harmolo-$version-windows"
 lin="$stage/Harmolo-$version-linux-x86_64"
 mkdir -p "$win/x64" "$win/x86" "$lin"
-cp "$root/build/win64/bin/Harmolo.dll" "$stage/common/$guide" "$win/x64/"
-cp "$root/build/win32/bin/Harmolo.dll" "$stage/common/$guide" "$win/x86/"
-cp -r "$stage/common/Presets" "$stage/common/Licences" "$win/"
+cp -r "$root/build/win64/bin/Harmolo.dll" "$stage/common/$guide" "$stage/common/Presets" "$win/x64/"
+cp -r "$root/build/win32/bin/Harmolo.dll" "$stage/common/$guide" "$stage/common/Presets" "$win/x86/"
+cp -r "$stage/common/Licences" "$win/"
 install_text windows | sed 's/$/\r/' >"$win/INSTALL.txt"
 cp "$root/build/release/bin/Harmolo.so" "$stage/common/$guide" "$lin/"
 cp -r "$root/build/release/lv2/Harmolo.lv2" "$lin/"
