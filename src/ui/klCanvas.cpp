@@ -38,10 +38,7 @@ void TCanvas::Translate(int DX, int DY) { FOrigin = {FOrigin.X + DX, FOrigin.Y +
 void TCanvas::ClipRect(const TRect& R) { FClip = FClip.Intersect(R.Offset(FOrigin.X, FOrigin.Y)); }
 TRect TCanvas::ClipBounds() const { return FClip.Offset(-FOrigin.X, -FOrigin.Y); }
 
-void TCanvas::Blend(TColor& D, TColor S, int Coverage) {
-  int A = Div255(ColorA(S) * Coverage);
-  if (A <= 0) return;
-  if (A >= 255) { D = S | 0xFF000000u; return; }
+void TCanvas::BlendTranslucent(TColor& D, TColor S, int A) {
   int DA = ColorA(D), IA = 255 - A;
   int OA = A + Div255(DA * IA);
   if (OA <= 0) return;
@@ -65,9 +62,12 @@ void TCanvas::FillGradient(const TRect& R, TColor Top, TColor Bottom) {
     FillRect({R.X, R.Y + Y, R.W, 1}, MixColor(Top, Bottom, R.H > 1 ? Y * 255 / (R.H - 1) : 0));
 }
 
-// Visits every pixel of the local box, Coverage(pixel centre x, y) gives 0..1.
-template <class Cov>
-void TCanvas::Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage) {
+// Visits every pixel of the local box, Coverage(pixel centre x, y) gives 0..1. Inside(pixel centre
+// y) gives the half width of the row's span around CentreX where the coverage is known to be Fill
+// (1 or 0), or a negative number: that span is filled (or skipped) without asking Coverage.
+template <class Cov, class Span>
+void TCanvas::Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage, double CentreX, Span Inside,
+                    bool Fill) {
   TRect Box{int(std::floor(X0)) - 1, int(std::floor(Y0)) - 1, 0, 0};
   Box.W = int(std::ceil(X1)) + 1 - Box.X;
   Box.H = int(std::ceil(Y1)) + 1 - Box.Y;
@@ -75,20 +75,54 @@ void TCanvas::Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Co
   for (int Y = T.Y; Y < T.Bottom(); ++Y) {
     TColor* P = FTarget.Row(Y);
     double PY = Y - FOrigin.Y + 0.5;
-    for (int X = T.X; X < T.Right(); ++X) {
-      int A = ToCoverage(Coverage(X - FOrigin.X + 0.5, PY));
-      if (A) Blend(P[X], C, A);
+    // Pixels whose centres lie within the row's known span, in target coordinates.
+    int SpanL = T.Right(), SpanR = T.Right();
+    const double Half = Inside(PY);
+    if (Half >= 0) {
+      SpanL = std::clamp(int(std::ceil(CentreX - Half - 0.5)) + FOrigin.X, T.X, T.Right());
+      SpanR = std::clamp(int(std::floor(CentreX + Half - 0.5)) + 1 + FOrigin.X, SpanL, T.Right());
     }
+    auto Edge = [&](int From, int To) {
+      for (int X = From; X < To; ++X) {
+        int A = ToCoverage(Coverage(X - FOrigin.X + 0.5, PY));
+        if (A) Blend(P[X], C, A);
+      }
+    };
+    Edge(T.X, SpanL);
+    if (Fill) {
+      if (ColorA(C) == 255) std::fill(P + SpanL, P + SpanR, C);
+      else for (int X = SpanL; X < SpanR; ++X) Blend(P[X], C, 255);
+    }
+    Edge(SpanR, T.Right());
   }
 }
+
+template <class Cov>
+void TCanvas::Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage) {
+  Shape(X0, Y0, X1, Y1, C, Coverage, 0.0, [](double) { return -1.0; }, false);
+}
+
+namespace {
+// The half width, at pixel-centre height PY, of the row's part where a rounded rectangle's
+// distance is certainly at most -Depth (deeper inside than Depth), or a negative number. In the
+// rectangle's cross (outside the corner squares) the distance is that of the plain rectangle; a
+// pixel's margin keeps rounding of the exact test away from the edge.
+double RoundRectInterior(double PY, double CY, double HW, double HH, double R, double Depth) {
+  constexpr double kMargin = 1;
+  const double DY = std::fabs(PY - CY), In = Depth + kMargin;
+  if (DY <= HH - std::max(R, In)) return HW - In;
+  if (DY <= HH - In) return HW - std::max(R, In);
+  return -1;
+}
+}  // namespace
 
 void TCanvas::FillRoundRect(double X, double Y, double W, double H, double Radius, TColor C) {
   if (W <= 0 || H <= 0) return;
   double R = std::clamp(Radius, 0.0, std::min(W, H) / 2);
   double CX = X + W / 2, CY = Y + H / 2;
-  Shape(X, Y, X + W, Y + H, C, [&](double PX, double PY) {
-    return 0.5 - RoundRectDistance(PX, PY, CX, CY, W / 2, H / 2, R);
-  });
+  Shape(
+      X, Y, X + W, Y + H, C, [&](double PX, double PY) { return 0.5 - RoundRectDistance(PX, PY, CX, CY, W / 2, H / 2, R); },
+      CX, [&](double PY) { return RoundRectInterior(PY, CY, W / 2, H / 2, R, 0.5); }, true);
 }
 
 void TCanvas::StrokeRoundRect(double X, double Y, double W, double H, double Radius, double Width, TColor C) {
@@ -96,11 +130,17 @@ void TCanvas::StrokeRoundRect(double X, double Y, double W, double H, double Rad
   double R = std::clamp(Radius, 0.0, std::min(W, H) / 2);
   double CX = X + W / 2, CY = Y + H / 2;
   double IW = W / 2 - Width, IH = H / 2 - Width, IR = std::max(R - Width, 0.0);
-  Shape(X, Y, X + W, Y + H, C, [&](double PX, double PY) {
-    double Outer = Clamp01(0.5 - RoundRectDistance(PX, PY, CX, CY, W / 2, H / 2, R));
-    double Inner = (IW > 0 && IH > 0) ? Clamp01(0.5 - RoundRectDistance(PX, PY, CX, CY, IW, IH, std::min(IR, std::min(IW, IH)))) : 0;
-    return Outer - Inner;
-  });
+  const bool Hollow = IW > 0 && IH > 0;
+  // Deep inside the inner outline both coverages are 1: nothing to draw there.
+  Shape(
+      X, Y, X + W, Y + H, C,
+      [&](double PX, double PY) {
+        double Outer = Clamp01(0.5 - RoundRectDistance(PX, PY, CX, CY, W / 2, H / 2, R));
+        double Inner = Hollow ? Clamp01(0.5 - RoundRectDistance(PX, PY, CX, CY, IW, IH, std::min(IR, std::min(IW, IH)))) : 0;
+        return Outer - Inner;
+      },
+      CX, [&](double PY) { return Hollow ? RoundRectInterior(PY, CY, IW, IH, std::min(IR, std::min(IW, IH)), 0.5) : -1.0; },
+      false);
 }
 
 void TCanvas::FillEllipse(double CX, double CY, double RX, double RY, TColor C) {

@@ -47,10 +47,28 @@ public:
   void DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C);
 
   // One pixel blended with coverage 0..255 (target coordinates, no clip): the primitive of all.
-  static void Blend(TColor& D, TColor S, int Coverage);
+  static void Blend(TColor& D, TColor S, int Coverage) {
+    const int A = (ColorA(S) * Coverage + 128 + ((ColorA(S) * Coverage + 128) >> 8)) >> 8;
+    if (A <= 0) return;
+    if (A >= 255) {
+      D = S | 0xFF000000u;
+      return;
+    }
+    // Over an opaque pixel the general mix reduces exactly to this (and most pixels are opaque).
+    if (ColorA(D) == 255) {
+      const int IA = 255 - A;
+      auto Ch = [A, IA](int SC, int DC) { return (SC * A + DC * IA + 127) / 255; };
+      D = RGBA(Ch(ColorR(S), ColorR(D)), Ch(ColorG(S), ColorG(D)), Ch(ColorB(S), ColorB(D)), 255);
+      return;
+    }
+    BlendTranslucent(D, S, A);
+  }
 
 private:
+  static void BlendTranslucent(TColor& D, TColor S, int A);
   template <class Cov> void Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage);
+  template <class Cov, class Span>
+  void Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage, double CentreX, Span Inside, bool Fill);
   TImage& FTarget;
   TPoint FOrigin;
   TRect FClip;

@@ -1,6 +1,9 @@
 #include "klImage.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <string_view>
 
 #include "klCommon.h"
 #include "klResources.h"
@@ -74,9 +77,15 @@ TImage TImage::DecodePng(const uint8_t* Data, size_t Size) {
 }
 
 TImage TImage::FromResource(const char* Name) {
+  // Built-in pictures never change: each is decoded once per process, not at every editor open.
+  static std::mutex Lock;
+  static std::map<std::string, TImage, std::less<>> Decoded;
+  std::lock_guard<std::mutex> Guard(Lock);
+  auto It = Decoded.find(std::string_view(Name));
+  if (It != Decoded.end()) return It->second;
   const klResource* R = klFindResource(Name);
   if (!R) throw EklError(std::string("The resource ") + Name + " is missing.");
-  return DecodePng(R->Data, R->Size);
+  return Decoded.emplace(Name, DecodePng(R->Data, R->Size)).first->second;
 }
 
 TImage TImage::LoadPng(const std::string& Path) {

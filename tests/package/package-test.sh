@@ -34,7 +34,8 @@ mkdir -p "$work/linux" "$work/windows"
 tar -xzf "$root/dist/$linux.tar.gz" -C "$work/linux"
 (cd "$work/windows" && /usr/bin/python3 -m zipfile -e "$root/dist/$windows.zip" .)
 lin="$work/linux/$linux" win="$work/windows/$windows"
-for f in "$lin/Harmolo.so" "$lin/$guide" "$lin/INSTALL.txt" "$lin/Licences/OpenSans-copyright.txt" \
+for f in "$lin/Harmolo.so" "$lin/Harmolo.lv2/manifest.ttl" "$lin/Harmolo.lv2/Harmolo.ttl" "$lin/Harmolo.lv2/presets.ttl" \
+         "$lin/Harmolo.lv2/HarmoloLV2.so" "$lin/$guide" "$lin/INSTALL.txt" "$lin/Licences/OpenSans-copyright.txt" \
          "$lin/Licences/DejaVu-copyright.txt" "$win/x64/Harmolo.dll" "$win/x64/$guide" "$win/x86/Harmolo.dll" \
          "$win/x86/$guide" "$win/INSTALL.txt" "$win/Licences/OpenSans-copyright.txt" "$win/Licences/DejaVu-copyright.txt"; do
   [ -s "$f" ] || fail "missing from the archives: ${f#"$work/"}"
@@ -73,6 +74,15 @@ done
 cmp_dirs="$XDG_DOCUMENTS_DIR/Kelvane/Harmolo/Presets"
 diff -r "$lin/Presets" "$cmp_dirs" || fail "the first instance did not put the factory presets in place"
 echo "the first instance put ${#presets[@]} factory presets into the documents folder"
+
+step "the unpacked LV2 bundle: lv2info reads it, and it renders as the unpacked library does"
+lv2_out="$(LV2_PATH="$lin:/usr/lib/lv2" lv2info http://kelvane.com/plugins/harmolo 2>"$work/lv2info.err")" ||
+  fail "lv2info cannot read the unpacked bundle"
+[ ! -s "$work/lv2info.err" ] || { cat "$work/lv2info.err"; fail "lv2info warns about the unpacked bundle"; }
+grep -q "Bundle: *file://$lin/Harmolo.lv2/" <<<"$lv2_out" || fail "lv2info found the bundle elsewhere"
+"$render" "$root/examples/melody.mid" "$work/lv2.mid" --plugin "$lin/Harmolo.lv2" --preset "$lin/Presets/Jazz Voicings.kelvanep" >/dev/null
+cmp "$work/Jazz Voicings.mid" "$work/lv2.mid" || fail "the unpacked bundle renders differently from the library"
+echo "the bundle renders 'Jazz Voicings' as the library does"
 
 step "the unpacked Windows x86-64 DLL under wine finds the guide beside it"
 menu_height() {  # probe command...

@@ -33,7 +33,8 @@ int TrapErrors(Display*, XErrorEvent*) {
 // Errors reach a handler when Xlib reads them, at our next round trip, which may be long after
 // the request (a picture put into a window whose parent the host has just destroyed). So every
 // stretch of ours that reads from the connection runs with the trap set, and ends with a sync so
-// that nothing of it is left for the host's handler. Nested stretches share the outer one.
+// that nothing of it is left for the host's handler; a stretch that sent no request has nothing
+// left to answer and ends without that round trip. Nested stretches share the outer one.
 class TErrorTrap {
 public:
   explicit TErrorTrap(Display* D) : FDpy(D) {
@@ -41,7 +42,7 @@ public:
   }
   ~TErrorTrap() {
     if (--FDepth > 0) return;
-    if (FDpy) XSync(FDpy, False);
+    if (FDpy && NextRequest(FDpy) - 1 != LastKnownRequestProcessed(FDpy)) XSync(FDpy, False);
     XSetErrorHandler(FOld);
   }
   TErrorTrap(const TErrorTrap&) = delete;
