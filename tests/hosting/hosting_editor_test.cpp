@@ -278,6 +278,8 @@ TEST_F(HostingTest, AKeyOfTheChordSetupPageIsHeardUntilThePageOrTheEditorCloses)
   for (bool CloseEditor : {false, true}) {
     Host->Received.clear();
     if (CloseEditor) {
+      // Past the double-click time: "Chord Setup" lies where "Back" was just pressed.
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
       Press(ChordSetup.X, ChordSetup.Y);
       Run(6);
     }
