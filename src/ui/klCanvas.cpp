@@ -47,6 +47,22 @@ void TCanvas::BlendTranslucent(TColor& D, TColor S, int A) {
   D = RGBA(Ch(ColorR(S), ColorR(D)), Ch(ColorG(S), ColorG(D)), Ch(ColorB(S), ColorB(D)), OA);
 }
 
+// Blend(P[i], C, 255) along a run, with the source's share worked out once.
+void TCanvas::BlendSpan(TColor* P, int N, TColor C) {
+  const int A = Div255(ColorA(C) * 255);
+  if (A <= 0) return;
+  const int IA = 255 - A;
+  const int SR = ColorR(C) * A + 127, SG = ColorG(C) * A + 127, SB = ColorB(C) * A + 127;
+  for (int I = 0; I < N; ++I) {
+    const TColor D = P[I];
+    if (ColorA(D) != 255) {
+      Blend(P[I], C, 255);
+      continue;
+    }
+    P[I] = RGBA((SR + ColorR(D) * IA) / 255, (SG + ColorG(D) * IA) / 255, (SB + ColorB(D) * IA) / 255, 255);
+  }
+}
+
 void TCanvas::FillRect(const TRect& R, TColor C) {
   TRect T = R.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
   if (T.Empty()) return;
@@ -91,7 +107,7 @@ void TCanvas::Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Co
     Edge(T.X, SpanL);
     if (Fill) {
       if (ColorA(C) == 255) std::fill(P + SpanL, P + SpanR, C);
-      else for (int X = SpanL; X < SpanR; ++X) Blend(P[X], C, 255);
+      else BlendSpan(P + SpanL, SpanR - SpanL, C);
     }
     Edge(SpanR, T.Right());
   }
@@ -208,7 +224,12 @@ void TCanvas::DrawImage(const TImage& Img, const TRect& Src0, int X, int Y, int 
   for (int J = 0; J < T.H; ++J) {
     const TColor* S = Img.Row(SY + J) + SX;
     TColor* D = FTarget.Row(T.Y + J) + T.X;
-    for (int I = 0; I < T.W; ++I) Blend(D[I], S[I], Opacity);
+    // A fully opaque row at full opacity is a plain copy.
+    TColor All = 0xFF000000u;
+    if (Opacity == 255)
+      for (int I = 0; I < T.W; ++I) All &= S[I];
+    if (Opacity == 255 && (All & 0xFF000000u) == 0xFF000000u) std::copy(S, S + T.W, D);
+    else for (int I = 0; I < T.W; ++I) Blend(D[I], S[I], Opacity);
   }
 }
 

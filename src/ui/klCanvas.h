@@ -66,6 +66,7 @@ public:
 
 private:
   static void BlendTranslucent(TColor& D, TColor S, int A);
+  static void BlendSpan(TColor* P, int N, TColor C);
   template <class Cov> void Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage);
   template <class Cov, class Span>
   void Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage, double CentreX, Span Inside, bool Fill);
