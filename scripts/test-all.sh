@@ -69,6 +69,11 @@ system_imports_only() {  # dll
 for lib in native/bin/Harmolo.so release/bin/Harmolo.so i386/bin/Harmolo.so win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
   check "exports of $lib" exports_ok "$root/build/$lib"
 done
+lv2_exports_ok() {  # the LV2 library: its descriptors and nothing else
+  local got; got="$("$libcheck" exports "$root/build/release/lv2/Harmolo.lv2/HarmoloLV2.so" | sort)"
+  [ "$got" = "$(printf 'lv2_descriptor\nlv2ui_descriptor' | sort)" ] || { echo "  exports: $got"; return 1; }
+}
+check "exports of release/lv2/Harmolo.lv2/HarmoloLV2.so" lv2_exports_ok
 for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
   check "imports of $dll" system_imports_only "$root/build/$dll"
 done
@@ -97,7 +102,9 @@ render_all() {  # case name, options...
     --save-state "$cmp_dir/$name-i386.state" "$@" >/dev/null
   wine "$root/build/win64/bin/harmolo-render.exe" "Z:$root/examples/melody.mid" "Z:$cmp_dir/$name-win64.mid" \
     --save-state "Z:$cmp_dir/$name-win64.state" "$@" >/dev/null
-  for build in native i386 win64; do
+  "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-lv2.mid" \
+    --save-state "$cmp_dir/$name-lv2.state" --plugin "$root/build/release/lv2/Harmolo.lv2" "$@" >/dev/null
+  for build in native i386 win64 lv2; do
     cmp "$cmp_dir/$name-release.mid" "$cmp_dir/$name-$build.mid" || return 1
     cmp "$cmp_dir/$name-release.state" "$cmp_dir/$name-$build.state" || return 1
   done
@@ -111,6 +118,7 @@ done
 step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release library)"
 # Ardour cannot load the sanitizer build; the Release library is what users install anyway.
 check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
+check "Ardour session test (LV2)" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/lv2/Harmolo.lv2"
 
 step "packages: scripts/package.sh twice, the unpacked libraries in Ardour's scanner, harmolo-render and wine"
 check "package test" bash "$root/tests/package/package-test.sh"

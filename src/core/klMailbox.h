@@ -18,6 +18,9 @@ public:
     return true;
   }
 
+  // The consumer's cheap look before it drains.
+  bool Empty() const { return FTail.load(std::memory_order_relaxed) == FHead.load(std::memory_order_acquire); }
+
   // [ui] One consumer at a time; another caller draining at the same moment gets nothing.
   template <class F>
   void Drain(F&& Handle) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "klChordCollector.h"
 #include "klCommon.h"
 #include "klMidiCommon.h"
 #include "klPlatform.h"
@@ -13,9 +14,13 @@ namespace {
 const TFont kHeadingFont{"Tahoma", 16, true};
 const TFont kLabelFont{"Segoe UI", 13, true};
 const TFont kFieldFont{"Segoe UI", 12, true};
+const TFont kInfoFont{"Tahoma", 11, false};
 
 const char* const kKeyNames[TfrmChordSetup::kRows] = {"C", "C#", "D", "D#", "E", "F",
                                                       "F#", "G", "G#", "A", "A#", "B"};
+
+// The row's buttons at the right edge: the chord menu outermost, the learn button beside it.
+constexpr int kRowButtonWidth = 24, kLearnGap = 4;
 
 // Rows start at 65, one every 27 pixels.
 int RowTop(int Row) { return 65 + 27 * Row; }
@@ -63,7 +68,11 @@ TfrmChordSetup::TfrmChordSetup(IEditorPlugin& Plugin) : TWindow(TWindowKind::Dia
   FormCreate();
 }
 
-TfrmChordSetup::~TfrmChordSetup() = default;
+TfrmChordSetup::~TfrmChordSetup() {
+  // Gone with the editor, without closing: no learning and no preview outlive the page.
+  if (FLearnRow >= 0) FPlugin.LearnChord(-1);
+  if (!FClosing) FPlugin.ReleasePreview();
+}
 
 // ---- creation -----------------------------------------------------------------------------------
 
@@ -118,6 +127,12 @@ void TfrmChordSetup::CreateControls() {
     NotesField->SetBounds({242, RowTop(I), 245, 23});
     txtNotes[size_t(I)] = NotesField;
 
+    auto* Learn = panPanel->Add<TklChordLearnButton>();
+    Learn->Name = "btnLearnChord" + N;
+    Learn->SetBounds({495 - kRowButtonWidth - kLearnGap, RowTop(I), kRowButtonWidth, 23});
+    Learn->OnClick = [this, I](TWidget*) { btnLearnChordClick(I); };
+    btnLearnChord[size_t(I)] = Learn;
+
     auto* Menu = panPanel->Add<TklMenuButton>();
     Menu->Name = "btnMenu" + N;
     Menu->SetBounds({495, RowTop(I), 24, 23});
@@ -158,12 +173,39 @@ void TfrmChordSetup::CreateControls() {
   btnBack->SetBounds({329, 402, 104, 26});
   btnBack->OnClick = [this](TWidget*) { Close(); };
 
+  panInfo = panPanel->Add<TklGuiPanel>();
+  panInfo->Name = "panInfo";
+  panInfo->BorderRadius = 6;
+  panInfo->PanelColor = RGBA(192, 192, 192);
+  panInfo->PanelGroupColor = true;
+  panInfo->Loaded();
+  panInfo->SetVisible(false);
+  lblInfo = AddLabel(panInfo, "", {6, 6, 100, 14}, kInfoFont);
+  lblInfo->Name = "lblInfo";
+  lblInfo->Alignment = TTextAlign::Center;
+
   // Every press on the page counts, so that a press that began inside and ends outside never
   // closes it; the octave input's press also ends learning.
   HookMouseBusy(this);
   inputOctaveSwitch->OnMouseDown = [this](TWidget*, TMouseButton, TShiftState, int, int) {
     inputOctaveSwitchMouseDown();
   };
+  // A press on a row's key plays its chord; the key lights up under the pointer to say so.
+  for (int I = 0; I < kRows; ++I) {
+    TLabel* Key = lblRow[size_t(I)];
+    Key->OnMouseDown = [this, I](TWidget*, TMouseButton Button, TShiftState, int, int) {
+      FClickOutside.MouseBusy = true;
+      if (Button == TMouseButton::Left) PreviewRow(I);
+    };
+    Key->OnMouseEnter = [Key](TWidget*) {
+      Key->ColorRole = TSkinRole::Accent;
+      Key->Invalidate();
+    };
+    Key->OnMouseLeave = [Key](TWidget*) {
+      Key->ColorRole = TSkinRole::WindowText;
+      Key->Invalidate();
+    };
+  }
 
   Panel->OnResize = [this] { panPanelResize(); };
   SetBounds(Bounds());
@@ -239,15 +281,22 @@ void TfrmChordSetup::panPanelResize() {
   const int W = panPanel->Width(), H = panPanel->Height();
   lblHeading->SetBounds({0, lblHeading->Top(), W, lblHeading->Height()});
   TklMenuButton* Menu0 = btnMenu[0];
-  const int NotesWidth = W - txtNotes[0]->Left() - Menu0->Width() - 12;
   const int MenuLeft = W - Menu0->Width() - 6;
+  const int LearnLeft = MenuLeft - kLearnGap - kRowButtonWidth;
+  const int NotesWidth = LearnLeft - 6 - txtNotes[0]->Left();
   for (int I = 0; I < kRows; ++I) {
     TEdit* Notes = txtNotes[size_t(I)];
     Notes->SetBounds({Notes->Left(), Notes->Top(), NotesWidth, Notes->Height()});
+    TklChordLearnButton* Learn = btnLearnChord[size_t(I)];
+    Learn->SetBounds({LearnLeft, Learn->Top(), Learn->Width(), Learn->Height()});
     TklMenuButton* Menu = btnMenu[size_t(I)];
     Menu->SetBounds({MenuLeft, Menu->Top(), Menu->Width(), Menu->Height()});
   }
   btnBack->SetBounds({W - btnBack->Width() - 8, H - btnBack->Height() - 8, btnBack->Width(), btnBack->Height()});
+  // The information line fills the foot of the page up to "Back", from the names' column.
+  const int InfoLeft = txtName[0]->Left();
+  panInfo->SetBounds({InfoLeft, btnBack->Top(), btnBack->Left() - 12 - InfoLeft, btnBack->Height()});
+  lblInfo->SetBounds({6, 6, panInfo->Width() - 12, 14});
 }
 
 void TfrmChordSetup::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect()); }
@@ -296,6 +345,7 @@ void TfrmChordSetup::inputOctaveSwitchGetText(float Value, std::string& Text) co
 }
 
 void TfrmChordSetup::btnLearnClick() {
+  EndChordLearning();  // one learning at a time
   if (FPlugin.LearnMode() != lmOctaveLearn) {
     FPlugin.SetLearnMode(lmOctaveLearn);
     inputOctaveSwitch->SetHighlight(true);
@@ -319,11 +369,73 @@ void TfrmChordSetup::SetLearnedOctave(int Octave) {
   inputOctaveSwitch->SetHighlight(false);
 }
 
+// ---- chords learned by playing them, and heard ----------------------------------------------------
+
+void TfrmChordSetup::btnLearnChordClick(int Row) {
+  if (Row == FLearnRow) return EndChordLearning();
+  StartChordLearning(Row);
+}
+
+void TfrmChordSetup::StartChordLearning(int Row) {
+  EndChordLearning();
+  EndOctaveLearning();
+  FLearnRow = Row;
+  btnLearnChord[size_t(Row)]->SetDown(true);
+  FPlugin.LearnChord(Row);
+  ShowPageInfo(std::string("Play the chord for ") + kKeyNames[Row] + "\u2026");
+}
+
+void TfrmChordSetup::EndChordLearning() {
+  if (FLearnRow < 0) return;
+  btnLearnChord[size_t(FLearnRow)]->SetDown(false);
+  FLearnRow = -1;
+  FPlugin.LearnChord(-1);
+  ShowPageInfo("");
+}
+
+void TfrmChordSetup::EndOctaveLearning() {
+  if (FPlugin.LearnMode() != lmOctaveLearn) return;
+  FPlugin.SetLearnMode(lmNone);
+  inputOctaveSwitch->SetHighlight(false);
+}
+
+void TfrmChordSetup::SetLearnedChord(int Row, const std::vector<int32_t>& Notes) {
+  if (Row != FLearnRow || Row < 0 || Notes.empty()) return;
+  txtName[size_t(Row)]->SetText(LearnedChordName(Notes, *FChordList));
+  txtNotes[size_t(Row)]->SetText(LearnedChordNotesText(Notes));
+  btnLearnChord[size_t(Row)]->SetDown(false);
+  FLearnRow = -1;  // the plug-in has ended it
+  ShowPageInfo("");
+}
+
+void TfrmChordSetup::PreviewRow(int Row) {
+  TChordSwitch Typed;
+  Typed.SetNotesText(txtNotes[size_t(Row)]->Text());
+  FPlugin.PreviewChord(Typed.Notes());
+}
+
+void TfrmChordSetup::ShowPageInfo(const std::string& Text) {
+  lblInfo->SetCaption(Text);
+  panInfo->SetVisible(!Text.empty());
+  panInfo->Invalidate();
+}
+
+bool TfrmChordSetup::DialogKey(int Key, TShiftState Shift) {
+  if (Key == vk::Escape && FLearnRow >= 0) {
+    EndChordLearning();
+    return true;
+  }
+  return TWindow::DialogKey(Key, Shift);
+}
+
 // ---- closing ------------------------------------------------------------------------------------
 
 void TfrmChordSetup::Close() {
   if (FClosing || !IsOpen()) return;
   FClosing = true;
+  // A chord being learned stays as it was; one still heard ends now.
+  EndChordLearning();
+  FPlugin.ReleasePreview();
   FClickOutside.Stop();
   FMenuWatch.SetEnabled(false);
   ddmMenu.Close();

@@ -2,9 +2,13 @@
 // octave switch, set or learned from a played key. Written back to the plug-in when it closes.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "klChordLearnButton.h"
 #include "klChordList.h"
 #include "klClickOutside.h"
 #include "klEdit.h"
@@ -32,6 +36,12 @@ public:
   void ShowOver(TWindow& Owner, std::function<void()> Done);
   // An octave caught by octave-switch learning.
   void SetLearnedOctave(int Octave);
+  // The MIDI notes held together while Row's chord was learned, lowest first.
+  void SetLearnedChord(int Row, const std::vector<int32_t>& Notes);
+  // The row whose chord is being learned from played keys, or -1.
+  int ChordLearnRow() const { return FLearnRow; }
+  // Plays Row's chord as its notes field has it (what a press on the row's key does).
+  void PreviewRow(int Row);
 
   // Stores the slots and closes (what "&Back" and a click outside do); once only.
   void Close();
@@ -41,6 +51,7 @@ public:
 
   void SetBounds(const TRect& R) override;
   void Paint(TCanvas& C) override;
+  bool DialogKey(int Key, TShiftState Shift) override;  // Esc ends chord learning
 
   // The controls, as the form names them (row i is pitch class i, C to B).
   TklGuiPanel* panPanel = nullptr;
@@ -51,10 +62,14 @@ public:
   std::array<TEdit*, kRows> txtName{};
   std::array<TEdit*, kRows> txtNotes{};
   std::array<TklMenuButton*, kRows> btnMenu{};
+  std::array<TklChordLearnButton*, kRows> btnLearnChord{};
   TLabel* lblOctaveSwitch = nullptr;
   TklNumericInput* inputOctaveSwitch = nullptr;
   TklSpTBXSpeedButton* btnLearn = nullptr;
   TklSpTBXSpeedButton* btnBack = nullptr;
+  // The page covers the editor's information line, so it has one of its own; hidden when empty.
+  TklGuiPanel* panInfo = nullptr;
+  TLabel* lblInfo = nullptr;
   TklPopupMenu ddmMenu;
 
 private:
@@ -75,6 +90,11 @@ private:
   void ddmMenuClosePopup();
   void ChordMenuItemClick(const TMenuItem* Item);
   void btnLearnClick();
+  void btnLearnChordClick(int Row);
+  void StartChordLearning(int Row);
+  void EndChordLearning();
+  void EndOctaveLearning();
+  void ShowPageInfo(const std::string& Text);
   void inputOctaveSwitchMouseDown();
   void inputOctaveSwitchGetText(float Value, std::string& Text) const;
   // A menu of the page went up: no press counts as outside until it is gone and every button is up.
@@ -88,5 +108,6 @@ private:
   TTimer FMenuWatch;
   TSilentBeeps FSilence;
   int FMenuRow = -1;  // the row whose button dropped the row menu down
+  int FLearnRow = -1;  // the row whose chord is learned from played keys
   bool FClosing = false;
 };

@@ -379,3 +379,7 @@ void TfrmEditor::ChordSetupClosed() {
 void TfrmEditor::SetLearnedOctave(int Octave) {
   if (ChordSetupPage) ChordSetupPage->SetLearnedOctave(Octave);
 }
+
+void TfrmEditor::SetLearnedChord(int Row, const std::vector<int32_t>& Notes) {
+  if (ChordSetupPage) ChordSetupPage->SetLearnedChord(Row, Notes);
+}

@@ -61,6 +61,7 @@ public:
   void ddmMenuPopup() override;
   bool ChordSetupPageOpen() const override { return ChordSetupPage != nullptr; }
   void SetLearnedOctave(int Octave) override;
+  void SetLearnedChord(int Row, const std::vector<int32_t>& Notes) override;
 
   // Opens the chord setup page over this window; the idle line follows the slots once it closes.
   void OpenChordSetup();

@@ -278,6 +278,8 @@ void TfrmVSTEditorMenu::BuildMenu() {
   M.AddSeparator();
   ddmMenu_LoadPreset = Item(&M, "ddmMenu_LoadPreset", "Load Preset", [this] { ddmMenu_LoadPresetClick(); });
   ddmMenu_SavePreset = Item(&M, "ddmMenu_SavePreset", "Save Preset", [this] { ddmMenu_SavePresetClick(); });
+  ddmMenu_RestoreFactoryPresets = Item(&M, "ddmMenu_RestoreFactoryPresets", "Restore Factory Presets",
+                                       [this] { ddmMenu_RestoreFactoryPresetsClick(); });
   M.AddSeparator();
   ddmMenu_MidiCCLearn = Item(&M, "ddmMenu_MidiCCLearn", "MIDI CC Learn", [this] { ddmMenu_MidiCCLearnClick(); });
   ddmMenu_MidiSetCC = Item(&M, "ddmMenu_MidiSetCC", "MIDI Set CC", [this] { ddmMenu_MidiSetCCClick(); });
@@ -319,6 +321,7 @@ void TfrmVSTEditorMenu::ddmMenuPopup() {
   for (TMenuItem* I : {ddmMain_LowestOctave_0, ddmMain_LowestOctave_min1, ddmMain_LowestOctave_min2})
     I->Checked = I->Tag == Offset;
   ddmMenu.CheckItemsByTag(Plugin().Style(), ddmMain_Skin, false);
+  ddmMenu_RestoreFactoryPresets->Visible = Plugin().FactoryPresetCount() > 0;
   bool Guide = !UserGuidePath.empty() && FileIsPresent(UserGuidePath);
   ddmMenu_OpenUserGuide->Visible = Guide;
   // Without the guide its group is empty: one separator stays, not two in a row.
@@ -343,6 +346,8 @@ void TfrmVSTEditorMenu::ddmMenu_InitClick() { Plugin().CmdInit(); }
 void TfrmVSTEditorMenu::BrowsePresets() { Plugin().CmdLoadPreset(); }
 
 void TfrmVSTEditorMenu::ddmMenu_SavePresetClick() { Plugin().CmdSavePreset(); }
+
+void TfrmVSTEditorMenu::ddmMenu_RestoreFactoryPresetsClick() { Plugin().CmdRestoreFactoryPresets(); }
 
 void TfrmVSTEditorMenu::ddmMenu_MidiCCLearnClick() { Plugin().CmdMidiCCLearn(); }
 

@@ -32,6 +32,7 @@ public:
   TMenuItem* ddmMenu_Init;
   TMenuItem* ddmMenu_LoadPreset;
   TMenuItem* ddmMenu_SavePreset;
+  TMenuItem* ddmMenu_RestoreFactoryPresets;
   TMenuItem* ddmMenu_MidiCCLearn;
   TMenuItem* ddmMenu_MidiSetCC;
   TMenuItem* ddmMenu_MidiCCRemove;
@@ -75,6 +76,7 @@ public:
   void ddmMenu_InitClick();
   void ddmMenu_LoadPresetClick() { BrowsePresets(); }
   void ddmMenu_SavePresetClick();
+  void ddmMenu_RestoreFactoryPresetsClick();
   void ddmMenu_MidiCCLearnClick();
   void ddmMenu_MidiSetCCClick();
   void ddmMain_LowestOctaveClick(int32_t Value);  // the three items of "Lowest Octave"

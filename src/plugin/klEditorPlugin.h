@@ -35,6 +35,10 @@ public:
   virtual void CmdInit() = 0;
   virtual void CmdLoadPreset() = 0;
   virtual void CmdSavePreset() = 0;
+  // The presets shipped beside the library; those missing from the presets folder are copied
+  // there, and the information line tells how many.
+  virtual int FactoryPresetCount() const = 0;
+  virtual void CmdRestoreFactoryPresets() = 0;
 
   // ---- controller learning -----------------------------------------------------------------------
   virtual uint8_t LearnMode() const = 0;
@@ -66,6 +70,15 @@ public:
     TChordSetup S = ChordSetupCopy();
     return S.Slots[S.SelectedIndex].Name;
   }
+  // The chord of these offsets heard as a key plays it, for half a second; false, with nothing
+  // queued, while the host processes nothing.
+  virtual bool PreviewChord(const TklIntList& Offsets) = 0;
+  // A preview still sounding ends at once.
+  virtual void ReleasePreview() = 0;
+  // Keys played from now on pass through unchanged, and the keys held together become the chord
+  // of Row, handed to the editor (IPluginEditor::SetLearnedChord); -1 ends learning.
+  virtual void LearnChord(int Row) = 0;
+  virtual int ChordLearnRow() const = 0;
   // Tells the host that the state changed, so that it marks its project as modified.
   virtual void NotifyStateChanged() = 0;
 

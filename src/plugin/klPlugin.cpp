@@ -126,6 +126,7 @@ void TVSTPlugin::VSTModuleDestroy() {
 void TVSTPlugin::VSTModuleEditIdle() {
   TVSTPluginBase::VSTModuleEditIdle();
   ChordSwitches->Reclaim();
+  NoteBlocks();
   int32_t Octave = LearnedOctave.exchange(-1);
   if (Octave < 0) return;
   IPluginEditor* E = Editor();
@@ -199,8 +200,10 @@ void TVSTPlugin::VSTModuleProcessMidi(const TVstMidiEvent& Event) {
   double NoteTime = Base + Delta;
 
   if (Kind == 0x90 && Data2 > 0) {
+    if (CollectChordKey(Channel, Data1, Data2, Delta)) return;
     PlayKey(Channel, Data1, Data2, NoteTime);
   } else if (Kind == 0x80 || Kind == 0x90) {
+    if (ReleasePassedKey(Channel, Data1, Data2, Delta)) return;
     if (Data1 == ChordSwitches->LastNote()) ReleaseChord(NoteTime, false);
   } else {
     PassThrough(Kind, Channel, Data1, Data2, Delta);
@@ -220,9 +223,119 @@ void TVSTPlugin::PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double 
     PostShowChordInfo();
     return;
   }
+  const TklIntList& Offsets = ChordSwitches->Current().Notes();
+  StartChord(Offsets.Items().data(), Offsets.Count(), Channel, Key, Velocity, Time);
+}
+
+void TVSTPlugin::StartChord(const int32_t* Offsets, int Count, int32_t Channel, int32_t Key, int32_t Velocity,
+                            double Time) {
   if (ChordSwitches->LastNote() >= 0) ReleaseChord(Time, true);
-  QueueChord(Channel, Key, Velocity, Time);
+  QueueChord(Offsets, Count, Channel, Key, Velocity, Time);
   ChordSwitches->SetLastNote(Key);
+}
+
+// ---- chords learned by playing them --------------------------------------------------------------
+
+bool TVSTPlugin::CollectChordKey(int32_t Channel, int32_t Key, int32_t Velocity, int32_t Delta) {
+  if (FChordLearnRow.load(std::memory_order_acquire) < 0) [[likely]]
+    return false;
+  const uint32_t Turn = FChordLearnTurn.load(std::memory_order_acquire);
+  if (Turn != FCollectingTurn) {
+    FCollectingTurn = Turn;
+    FCollector.Reset();
+    FCollected = false;
+  }
+  if (FCollected) return false;  // handed over; the editor ends learning at its next idle
+  // The player hears what is played, as played.
+  MidiNoteOn(Channel, Key, Velocity, Delta);
+  FPassedKeys.Add(Key);
+  FPassedChannel[Key] = static_cast<uint8_t>(Channel);
+  FCollector.NoteOn(Key);
+  return true;
+}
+
+bool TVSTPlugin::ReleasePassedKey(int32_t Channel, int32_t Key, int32_t Velocity, int32_t Delta) {
+  if (FPassedKeys.Empty() || !FPassedKeys.Has(Key)) [[likely]]
+    return false;
+  FPassedKeys.Remove(Key);
+  MidiNoteOff(Channel, Key, Velocity, Delta);
+  const int32_t Row = FChordLearnRow.load(std::memory_order_acquire);
+  const uint32_t Turn = FChordLearnTurn.load(std::memory_order_acquire);
+  if (Row >= 0 && Turn == FCollectingTurn && !FCollected && FCollector.NoteOff(Key)) {
+    FCollected = true;
+    PostLearnedChord(Row, Turn, FCollector.Chord());
+  }
+  return true;
+}
+
+void TVSTPlugin::SendPassedKeysOff(int& Room) {
+  for (int32_t Key = 0; Key < 128 && !FPassedKeys.Empty(); ++Key) {
+    if (!FPassedKeys.Has(Key) || Room == 0) continue;
+    MidiNoteOff(FPassedChannel[Key], Key, 0, 0);
+    FPassedKeys.Remove(Key);
+    --Room;
+  }
+}
+
+void TVSTPlugin::LearnChord(int Row) {
+  // The turn first: the audio side that sees the new row sees its turn too.
+  FChordLearnTurn.fetch_add(1, std::memory_order_acq_rel);
+  FChordLearnRow.store(Row >= 0 && Row < TChordSetup::kCount ? Row : -1, std::memory_order_release);
+}
+
+void TVSTPlugin::LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) {
+  // A chord of a learn that has ended since, or been replaced, is dropped.
+  if (Turn != FChordLearnTurn.load(std::memory_order_acquire) || Row != ChordLearnRow()) return;
+  FChordLearnRow.store(-1, std::memory_order_release);
+  if (IPluginEditor* E = Editor()) E->SetLearnedChord(Row, Notes.Notes());
+}
+
+// ---- chords heard from the editor ----------------------------------------------------------------
+
+namespace {
+int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+// A host that has run no block for this long is not processing; a request it took longer to
+// take would be heard late, not as the click's answer.
+constexpr int64_t kPreviewPatience = 250'000'000;
+}  // namespace
+
+void TVSTPlugin::NoteBlocks() {
+  const uint32_t Blocks = FBlocks.load(std::memory_order_relaxed);
+  if (Blocks == FSeenBlocks) return;
+  FSeenBlocks = Blocks;
+  FSeenBlocksAt = SteadyNanos();
+}
+
+bool TVSTPlugin::PreviewChord(const TklIntList& Offsets) {
+  NoteBlocks();
+  const int64_t Now = SteadyNanos();
+  if (Now - FSeenBlocksAt > kPreviewPatience) return false;
+  return FPreviews.Play(Offsets, Now);
+}
+
+void TVSTPlugin::ReleasePreview() { FPreviews.Release(); }
+
+void TVSTPlugin::TakePreviews(double BlockStart, uint32_t Frames) {
+  FPreviews.Take([&](const TPreviewRequest& R) {
+    if (R.Kind == TPreviewRequest::Release) {
+      if (FPreviewLeft > 0) ReleaseChord(BlockStart, true);
+      return;
+    }
+    if (SteadyNanos() - R.PostedAt > kPreviewPatience) return;
+    StartChord(R.Offsets, R.Count, 0, kPreviewKey, kPreviewVelocity, BlockStart);
+    FPreviewLeft = std::max<int64_t>(RoundInt(0.5 * static_cast<double>(SampleRate())), 1);
+  });
+  if (FPreviewLeft <= 0) [[likely]]
+    return;
+  // Counted in the block's own samples, so that a jump in the host's time line cannot hold it.
+  if (FPreviewLeft <= static_cast<int64_t>(Frames)) {
+    ReleaseChord(BlockStart + static_cast<double>(FPreviewLeft), true);
+  } else {
+    FPreviewLeft -= Frames;
+  }
 }
 
 namespace {
@@ -266,10 +379,9 @@ const TVSTPlugin::TRowPlan& TVSTPlugin::BuildRowPlan() {
   return P;
 }
 
-void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time) {
-  const TklIntList& Offsets = ChordSwitches->Current().Notes();
+void TVSTPlugin::QueueChord(const int32_t* Offset, int NoteCount, int32_t Channel, int32_t Key, int32_t Velocity,
+                            double Time) {
   const int64_t Base = int64_t{Key} + TransposeValue.load();
-  const int NoteCount = Offsets.Count();
   if (NoteCount == 0) {
     if (IsMidiNote(Base) && NoteOnRoom() > 0)
       MidiEvents->AddEvent(TMidiEvents::kNoteOn, Channel, static_cast<int32_t>(Base), Velocity, Time);
@@ -277,7 +389,7 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
   }
   const TRowPlan& Plan = RowPlan();
   if (Plan.Random & RowMask(NoteCount)) [[unlikely]] {
-    QueueRandomChord(Plan, Offsets, Base, Channel, Velocity, Time);
+    QueueRandomChord(Plan, Offset, NoteCount, Base, Channel, Velocity, Time);
     return;
   }
   // Without randomness each row gives all its notes one time and one velocity.
@@ -289,7 +401,6 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
   }
   // Every note is written in the room reserved for the chord; one out of range is written over.
   // Only a chord larger than the room needs the room checked; notes past it are left out.
-  const int32_t* Offset = Offsets.Items().data();
   TMidiEvent* const First = MidiEvents->Reserve();
   const int Room = NoteOnRoom();
   TMidiEvent* const Last = First + Room;
@@ -310,9 +421,8 @@ void TVSTPlugin::QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, doub
 
 // Kept apart so that the common chord, without randomness, runs a lean loop of its own. The
 // draws are made in note order, start first.
-void TVSTPlugin::QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int64_t Base, int32_t Channel,
-                                  int32_t Velocity, double Time) {
-  const int NoteCount = Offsets.Count();
+void TVSTPlugin::QueueRandomChord(const TRowPlan& Plan, const int32_t* Offsets, int NoteCount, int64_t Base,
+                                  int32_t Channel, int32_t Velocity, double Time) {
   const double SamplesPerMs = static_cast<double>(Plan.Rate) / 1000.0;
   TMidiEvent* Out = MidiEvents->Reserve();
   const int Room = NoteOnRoom();
@@ -376,6 +486,7 @@ void TVSTPlugin::VSTModuleProcess32Replacing(const float* const* Inputs, float* 
   const TVstTimeInfo* Info = GetTimeInfo(2);
   bool Playing = Info && (Info->flags & vst::kVstTransportPlaying);
   double BlockStart;
+  FBlocks.store(FBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (Playing) {
     if (!TransportPlaying) SetLearnMode(lmNone);
     BlockStart = Info->samplePos;
@@ -387,12 +498,14 @@ void TVSTPlugin::VSTModuleProcess32Replacing(const float* const* Inputs, float* 
     BlockStart = SampleCounter;
     SampleCounter += SampleFrames;
   }
+  TakePreviews(BlockStart, SampleFrames);
   DispatchDue(BlockStart, SampleFrames);
   TransportPlaying = Playing;
 }
 
-// The queued note-offs go out now; those that find the output full wait, due at once, for the
-// next block, so that no sounding note is left without its note-off.
+// The queued note-offs go out now, then one for every note still sounding (its key is held):
+// nothing is left sounding once the transport stands. Those that find the output full wait, due
+// at once, for the next block.
 void TVSTPlugin::SendAtStop() {
   TMidiEvents& Events = *MidiEvents;
   int Room = kMaxMidiOut - MidiOutCount();
@@ -408,7 +521,21 @@ void TVSTPlugin::SendAtStop() {
     }
   }
   Events.Truncate(Kept);
+  // The queue keeps room for a note-off of every sounding note (NoteOnRoom), so none is lost.
+  const TMidiNoteList& Notes = *NoteList;
+  for (int j = 0; j < Notes.Count(); ++j) {
+    const TMidiNoteItem& N = Notes.Items(j);
+    if (Room > 0) {
+      MidiNoteOff(N.Channel, N.Note, N.Velocity, 0);
+      --Room;
+    } else {
+      Events.AddEvent(TMidiEvents::kNoteOff, N.Channel, N.Note, N.Velocity, 0);
+    }
+  }
   NoteList->Clear();
+  FPreviewLeft = 0;
+  // Keys that went through while a chord was learned: their key-ups find nothing to end.
+  SendPassedKeysOff(Room);
   SampleCounter = 0;
 }
 

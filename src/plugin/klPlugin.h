@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "klChordCollector.h"
 #include "klChordSwitches.h"
 #include "klMidiEvents.h"
 #include "klMidiNoteList.h"
+#include "klPreviewQueue.h"
 #include "klRandom.h"
 #include "klVSTPluginBase.h"
 
@@ -46,6 +48,16 @@ public:
   std::string SelectedChordName() const override {  // [ui]
     return ChordSwitches->Items(ChordSwitches->SelectedIndex()).Name;
   }
+  // [ui] A chord heard from the chord setup page: played from middle C as a key is, for half a
+  // second; false, with nothing queued, while the host runs no blocks.
+  bool PreviewChord(const TklIntList& Offsets) override;
+  void ReleasePreview() override;  // [ui] a preview still sounding ends at the next block
+  // [ui] Keys played from now on pass through unchanged and the keys held together become Row's
+  // chord, handed to the editor at edit idle; -1 ends learning.
+  void LearnChord(int Row) override;
+  int ChordLearnRow() const override { return FChordLearnRow.load(std::memory_order_acquire); }
+  // The preview's key and velocity.
+  static constexpr int32_t kPreviewKey = 60, kPreviewVelocity = 100;
 
   void InitParameterValues() override;
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override;
@@ -77,6 +89,7 @@ private:
   // [audio] Queues a note-off for every sounding note and cancels waiting note-ons.
   void ReleaseChord(double Time, bool Immediate) {
     ChordSwitches->SetLastNote(-1);
+    FPreviewLeft = 0;  // a preview's chord, if it was one, has gone
     if (MidiEvents->Count() > 0 || NoteList->Count() > 0) QueueRelease(Time, Immediate);
   }
 
@@ -94,7 +107,10 @@ private:
   // note that is sounding or may start from it.
   int NoteOnRoom() const { return std::max(MidiEvents->Room() - NoteList->Count(), 0); }
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
-  void QueueChord(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
+  // [audio] A key's chord from these offsets, after the sounding one is released.
+  void StartChord(const int32_t* Offsets, int Count, int32_t Channel, int32_t Key, int32_t Velocity, double Time);
+  void QueueChord(const int32_t* Offsets, int Count, int32_t Channel, int32_t Key, int32_t Velocity,
+                  double Time);  // [audio]
   void QueueRelease(double Time, bool Immediate);                                 // [audio]
   // What the note rows give a chord: their values, and the delays in samples that a row without
   // randomness gives all its notes. Worked out again only after a parameter value or the sample
@@ -115,8 +131,16 @@ private:
     return BuildRowPlan();
   }
   [[gnu::noinline]] const TRowPlan& BuildRowPlan();  // [audio]
-  [[gnu::noinline]] void QueueRandomChord(const TRowPlan& Plan, const TklIntList& Offsets, int64_t Base,
+  [[gnu::noinline]] void QueueRandomChord(const TRowPlan& Plan, const int32_t* Offsets, int Count, int64_t Base,
                                           int32_t Channel, int32_t Velocity, double Time);  // [audio]
+  // [audio] While a row's chord is learned, a key goes through unchanged and is collected: true.
+  bool CollectChordKey(int32_t Channel, int32_t Key, int32_t Velocity, int32_t Delta);
+  // [audio] The key-up of a key that went through unchanged goes through too: true.
+  bool ReleasePassedKey(int32_t Channel, int32_t Key, int32_t Velocity, int32_t Delta);
+  void SendPassedKeysOff(int& Room);                   // [audio] at a stop
+  void TakePreviews(double BlockStart, uint32_t Frames);  // [audio]
+  void NoteBlocks();                                   // [ui] follows the host's block count
+  void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) override;  // [ui]
   void PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32_t Data2, int32_t Delta);  // [audio]
   void SendAtStop();                              // [audio]
   void DispatchDue(double BlockStart, uint32_t Frames);  // [audio]
@@ -124,6 +148,20 @@ private:
   int DispatchDueIn(double BlockStart, uint32_t Frames);  // [audio]
 
   TklRandom FRandom;
+  // Previews: requests from [ui]; on [audio] the samples left of the one sounding (0: none).
+  TPreviewQueue FPreviews;
+  int64_t FPreviewLeft = 0;              // [audio]
+  std::atomic<uint32_t> FBlocks{0};      // [audio] counts, [ui] reads
+  uint32_t FSeenBlocks = 0;              // [ui]
+  int64_t FSeenBlocksAt = INT64_MIN / 2;  // [ui] steady clock, when the count last moved
+  // Chord learning: the row and the learn it belongs to, set on [ui]; collected on [audio].
+  std::atomic<int32_t> FChordLearnRow{-1};
+  std::atomic<uint32_t> FChordLearnTurn{0};
+  uint32_t FCollectingTurn = 0;   // [audio]
+  bool FCollected = true;         // [audio] the turn's chord has been handed over
+  TChordCollector FCollector;     // [audio]
+  TNoteSet FPassedKeys;           // [audio] keys that went through unchanged, waiting for their key-up
+  uint8_t FPassedChannel[128] = {};  // [audio]
   TChordSetup FLoading;  // a state load's slots, read apart until they are published
   TRowPlan FRowPlan;  // [audio]
   // Each row parameter's entry, found by name once.

@@ -1,8 +1,10 @@
 // What the plug-in needs of its editor and of the editor's dialogs. The editor implements these;
 // the plug-in, the render tool and the tests build without any UI code.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TVSTModule.h"
 
@@ -13,6 +15,8 @@ public:
   virtual void UpdatePresetButton() = 0;              // [ui]
   virtual bool ChordSetupPageOpen() const = 0;        // [ui]
   virtual void SetLearnedOctave(int Octave) = 0;      // [ui] hands a learned octave to the setup page
+  // [ui] hands a chord learned by playing it (its MIDI notes, lowest first) to the setup page
+  virtual void SetLearnedChord(int Row, const std::vector<int32_t>& Notes) { (void)Row, (void)Notes; }
   virtual void FocusControlUnderMouse() = 0;          // [ui] for the host's mouse-wheel notice
   virtual void* NativeWindow() const = 0;             // [ui] owner of message boxes
 };

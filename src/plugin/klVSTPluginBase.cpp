@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "klCommon.h"
+#include "klFactoryPresetInstaller.h"
 #include "klFiles.h"
 #include "klIniFile.h"
 #include "klMemoryStreamChunk.h"
@@ -44,7 +45,8 @@ TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
     : TVSTModule(Host),
       Presenter(&SystemMessagePresenter()),
       OpenRegistry(&CreateCurrentUserRegistry),
-      DocumentsFolderSource(&DocumentsFolder) {
+      DocumentsFolderSource(&DocumentsFolder),
+      FactoryPresetsSource([] { return FactoryPresetsFolderOf(LibraryFilePath()); }) {
   if (const TEditorClass* Class = EditorClass()) {
     EditorWidth = Class->Width;
     EditorHeight = Class->Height;
@@ -64,6 +66,7 @@ void TVSTPluginBase::VSTModuleCreate() {
   LoadSettings();
   InitParameterValues();
   FMidiCCList->SetParameters(FParameterValues.get());
+  InstallFactoryPresetsOnce();
   LoadInitPreset();
 }
 
@@ -78,7 +81,7 @@ void TVSTPluginBase::ControllerIn(int32_t Number, int32_t Value) {
     if (Target < 0) return;  // still waiting for a control to be clicked
     FMidiCCList->SetCCByIndex(Target, Number);
     NotifyStateChanged();
-    FInfoBox.Post(TInfoMessage{2, static_cast<int16_t>(Target), Number});
+    FInfoBox.Post(TInfoMessage{2, static_cast<int16_t>(Target), Number, {}});
     EditorNeedsUpdate.store(true);
     SetLearnMode(lmNone);
     return;
@@ -146,11 +149,18 @@ void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {
     ShowInfo("");
   } else if (M.Kind == 2 && M.Parameter >= 0 && M.Parameter < FParameterValues->Count()) {
     ShowInfo(FParameterValues->Items(M.Parameter).Name + " = CC# " + IntToText(M.Number, false));
+  } else if (M.Kind == 3) {
+    LearnedChordIn(M.Parameter, static_cast<uint32_t>(M.Number), M.Notes);
   }
 }
 
+void TVSTPluginBase::PostLearnedChord(int Row, uint32_t Turn, const TNoteSet& Notes) {
+  FInfoBox.Post(TInfoMessage{3, static_cast<int16_t>(Row), static_cast<int32_t>(Turn), Notes});
+  EditorNeedsUpdate.store(true);
+}
+
 void TVSTPluginBase::PostShowChordInfo() {
-  FInfoBox.Post(TInfoMessage{1, -1, 0});
+  FInfoBox.Post(TInfoMessage{1, -1, 0, {}});
   EditorNeedsUpdate.store(true);
 }
 
@@ -459,6 +469,29 @@ void TVSTPluginBase::CmdSavePreset() {
                                      if (Answer != TMsgResult::No) SavePresetFile(Name, Path);
                                    });
   });
+}
+
+void TVSTPluginBase::InstallFactoryPresetsOnce() {
+  FFactoryPresetsFolder = FactoryPresetsSource ? FactoryPresetsSource() : std::string();
+  try {
+    // Only a presets folder that is not there yet: one the user has emptied stays empty.
+    if (!FolderIsPresent(FPresetsFolder)) InstallFactoryPresets(FFactoryPresetsFolder, FPresetsFolder);
+  } catch (const std::exception&) {
+    // A folder that cannot be written must not stop the plug-in from loading; the menu can retry.
+  }
+}
+
+int TVSTPluginBase::FactoryPresetCount() const {
+  return static_cast<int>(FactoryPresetNames(FFactoryPresetsFolder).size());
+}
+
+void TVSTPluginBase::CmdRestoreFactoryPresets() {
+  try {
+    int Restored = InstallFactoryPresets(FFactoryPresetsFolder, FPresetsFolder);
+    ShowInfo("Factory presets restored: " + IntToText(Restored, false));
+  } catch (const std::exception& E) {
+    ShowCommandError("Restore Factory Presets", "Error restoring factory presets.", E.what(), nullptr);
+  }
 }
 
 void TVSTPluginBase::SavePresetFile(const std::string& Name, const std::string& Path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TVSTModule.h"
+#include "klChordCollector.h"
 #include "klMailbox.h"
 #include "klMidiCC.h"
 #include "klEditorClass.h"
@@ -50,6 +51,7 @@ public:
   IMessagePresenter& MessagePresenter() override { return *Presenter; }
   std::function<std::unique_ptr<IRegistry>()> OpenRegistry;  // the current user's registry
   std::function<std::string()> DocumentsFolderSource;        // the user's documents folder
+  std::function<std::string()> FactoryPresetsSource;         // the presets shipped beside the library
 
   // ---- module events ---------------------------------------------------------------
   void VSTModuleCreate() override;
@@ -114,6 +116,8 @@ public:
   void CmdInit() override;                                 // [ui] menu "Init"
   void CmdLoadPreset() override;                           // [ui] menu "Load Preset"
   void CmdSavePreset() override;                           // [ui] menu "Save Preset"
+  int FactoryPresetCount() const override;                 // [ui] presets shipped beside the library
+  void CmdRestoreFactoryPresets() override;                // [ui] menu "Restore Factory Presets"
 
   // ---- settings, skins and host ----------------------------------------------------------
   const std::string& BaseFolder() const override { return FBaseFolder; }        // [any]
@@ -175,18 +179,23 @@ protected:
   const TReadEpoch& ReadEpoch() const { return FReadEpoch; }
   // [audio] Asks the editor to show the chord line; carried to [ui] at the next idle.
   void PostShowChordInfo();
+  // [audio] A chord learned by playing it, carried to LearnedChordIn at the next idle.
+  void PostLearnedChord(int Row, uint32_t Turn, const TNoteSet& Notes);
+  virtual void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) { (void)Row, (void)Turn, (void)Notes; }
 
 private:
   std::string FBaseFolder;
   std::string FPresetsFolder;
   std::string FSettingsFile;
+  std::string FFactoryPresetsFolder;
   int32_t FStyle = 0;
   int32_t FLowestOctave = 0;
 
   struct TInfoMessage {
-    uint8_t Kind = 0;  // 1 chord line, 2 learned controller
+    uint8_t Kind = 0;  // 1 chord line, 2 learned controller, 3 learned chord (row, turn)
     int16_t Parameter = -1;
     int32_t Number = 0;
+    TNoteSet Notes;
   };
   void HandleInfo(const TInfoMessage& M);
   // What a host chunk call has for the editor, carried to [ui] and handled at edit idle.
@@ -202,6 +211,7 @@ private:
   void LoadPresetFile(const std::string& Path);                           // [ui] Load Preset with OK
   void SavePresetFile(const std::string& Name, const std::string& Path);  // [ui] Save Preset, once allowed
   void ResolveFolders();
+  void InstallFactoryPresetsOnce();  // [ui] a first start fills the presets folder it makes
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
 

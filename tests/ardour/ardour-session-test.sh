@@ -8,13 +8,17 @@
 #   4. a copy without Ardour's own copies of the parameter values proves the chunk alone
 #      restores the state.
 # Usage: ardour-session-test.sh PATH/TO/Harmolo.so   (a build without sanitizers)
+#        ardour-session-test.sh PATH/TO/Harmolo.lv2  (the LV2 bundle: no scan, its state in the
+#                                                     session's plug-in folder)
 # A missing Ardour is a set-up failure (exit 2), never a skip.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-[ $# -eq 1 ] || { echo "usage: $0 PATH/TO/Harmolo.so" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 PATH/TO/Harmolo.so|PATH/TO/Harmolo.lv2" >&2; exit 2; }
 plugin="$(realpath "$1")"
-[ -f "$plugin" ] || { echo "set-up: no plug-in at $1" >&2; exit 2; }
+format=vst
+[ -d "$plugin" ] && [ "${plugin%.lv2}" != "$plugin" ] && format=lv2
+[ -f "$plugin" ] || [ "$format" = lv2 ] || { echo "set-up: no plug-in at $1" >&2; exit 2; }
 
 lua_host="$(command -v ardour7-lua || true)"
 ardour_lib="$(dirname "${lua_host:-/usr/bin/x}")/../lib/ardour7"
@@ -31,7 +35,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
-export LXVST_PATH="$(dirname "$plugin")"
+export LXVST_PATH="$(dirname "$plugin")" LV2_PATH="$(dirname "$plugin"):/usr/lib/lv2"
 log="$work/ardour.log"
 
 fail() {  # message
@@ -42,18 +46,29 @@ fail() {  # message
 }
 
 run_step() {  # step, session folder
-  HARMOLO_STEP="$1" HARMOLO_SESSION_DIR="$2" HARMOLO_SESSION_NAME=harmolo \
+  HARMOLO_CHUNK_ONLY="${HARMOLO_CHUNK_ONLY:-0}" HARMOLO_STEP="$1" HARMOLO_SESSION_DIR="$2" HARMOLO_SESSION_NAME=harmolo HARMOLO_FORMAT="$format" \
     "$lua_host" "$here/harmolo-session.lua" >>"$log" 2>&1 </dev/null ||
     fail "step '$1' in $2: $(grep -hE '^(FAILED|Error): ' "$log" | tail -n 1)"
 }
 
 # The base64 text of the plug-in's chunk in a saved session.
+# For the LV2 bundle, the plug-in's state in the state folder the session names.
 chunk_of() {  # session folder
+  if [ "$format" = lv2 ]; then
+    local id dir
+    id="$(grep -o '<Processor id="[0-9]*"[^>]*type="lv2"' "$1/harmolo.ardour" | grep -o 'id="[0-9]*"' | tr -dc 0-9)"
+    dir="$(grep -o '<lv2 [^>]*state-dir="[^"]*"' "$1/harmolo.ardour" | sed 's/.*state-dir="\([^"]*\)"/\1/')"
+    [ -n "$id" ] && [ -n "$dir" ] || fail "no LV2 state folder in $1"
+    tr -d '\n\r\t ' <"$1/plugins/$id/$dir/state.ttl" | grep -o 'harmolo#state>"""[^"]*"""' || fail "no state in $1"
+    return
+  fi
   tr -d '\n\r\t ' <"$1/harmolo.ardour" | grep -o '<chunk[^>]*>[^<]*</chunk>' || fail "no chunk in $1"
 }
 
-echo "scan"
-LD_LIBRARY_PATH="$ardour_lib" "$scanner" -f "$plugin" >>"$log" 2>&1 || fail "Ardour's scanner rejected $plugin"
+if [ "$format" = vst ]; then
+  echo "scan"
+  LD_LIBRARY_PATH="$ardour_lib" "$scanner" -f "$plugin" >>"$log" 2>&1 || fail "Ardour's scanner rejected $plugin"
+fi
 
 echo "create a session, set every parameter in Ardour's units, save"
 run_step create "$work/session"
@@ -68,8 +83,10 @@ cp -r "$work/session" "$work/chunk-only"
 copies='<Controllable [^>]*parameter="[0-9]+"'
 grep -Eq "$copies" "$work/chunk-only/harmolo.ardour" || fail "the session holds no parameter copies to remove"
 sed -Ei "/$copies/d" "$work/chunk-only/harmolo.ardour"
+# Ardour keeps an LV2 plug-in's port values a second time, inside its <lv2> element.
+[ "$format" = vst ] || sed -Ei '/<Port symbol="[^"]*" value="[^"]*"\/>/d' "$work/chunk-only/harmolo.ardour"
 ! grep -Eq "$copies" "$work/chunk-only/harmolo.ardour" || fail "parameter copies left in the session"
-run_step check "$work/chunk-only"
+HARMOLO_CHUNK_ONLY=1 run_step check "$work/chunk-only"
 [ "$(chunk_of "$work/chunk-only")" = "$first" ] || fail "the chunk restored alone saves differently"
 
 echo "ok: Ardour session test"

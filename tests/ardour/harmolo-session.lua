@@ -2,12 +2,20 @@
 -- ardour-session-test.sh). HARMOLO_STEP says which step: "create" makes the session, sets every
 -- parameter through Ardour's parameter API in Ardour's own units and saves; "check" reopens it,
 -- checks every parameter as Ardour and as the stored chunk see it, and saves it again.
+-- HARMOLO_FORMAT "lv2" drives the LV2 bundle instead of the VST 2 library: its control ports in
+-- the parameters' own units, and the state lilv stores in the session's plug-in folder.
 -- Any failure ends the process with exit code 1 and one line saying what differed.
 
 local step = os.getenv ("HARMOLO_STEP")
 local session_dir = os.getenv ("HARMOLO_SESSION_DIR")
 local session_name = os.getenv ("HARMOLO_SESSION_NAME")
-local plugin_id = "1802252341" -- the VST unique ID "kl05", as Ardour writes it
+local lv2 = os.getenv ("HARMOLO_FORMAT") == "lv2"
+local chunk_only = os.getenv ("HARMOLO_CHUNK_ONLY") == "1"
+-- The VST unique ID "kl05" as Ardour writes it, or the LV2 plug-in's URI.
+local plugin_id = lv2 and "http://kelvane.com/plugins/harmolo" or "1802252341"
+local plugin_type = lv2 and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.LXVST
+-- Ardour numbers an LV2 plug-in's parameters by port: the control inputs follow four other ports.
+local first_port = lv2 and 4 or 0
 local track_name = "Chords"
 
 local function fail (text)
@@ -55,7 +63,7 @@ end
 
 -- Ardour's range of parameter i; the value a user enters in Ardour is in this range.
 local function ardour_range (plugin, i)
-	local _, t = plugin:get_parameter_descriptor (i, ARDOUR.ParameterDescriptor ())
+	local _, t = plugin:get_parameter_descriptor (first_port + i, ARDOUR.ParameterDescriptor ())
 	return t[2].lower, t[2].upper
 end
 
@@ -66,13 +74,15 @@ local function in_ardour_units (plugin, i, p)
 end
 
 local function check_names_and_ranges (plugin)
-	if plugin:parameter_count () ~= #params then fail ("parameter count " .. plugin:parameter_count ()) end
+	if plugin:parameter_count () ~= first_port + #params then fail ("parameter count " .. plugin:parameter_count ()) end
 	for i, p in ipairs (params) do
-		local name = plugin:parameter_label (i - 1)
+		local name = plugin:parameter_label (first_port + i - 1)
 		if name ~= p.name then fail ("parameter " .. (i - 1) .. " is named '" .. name .. "'") end
-		-- The plug-in's setParameter takes 0..1: Ardour's range must be the same.
+		-- The VST 2 setParameter takes 0..1; LV2 ports are in the parameter's own units.
 		local lower, upper = ardour_range (plugin, i - 1)
-		if lower ~= 0 or upper ~= 1 then fail (p.name .. ": Ardour's range is " .. lower .. ".." .. upper) end
+		local want_lower, want_upper = 0, 1
+		if lv2 then want_lower, want_upper = p.min, p.max end
+		if lower ~= want_lower or upper ~= want_upper then fail (p.name .. ": Ardour's range is " .. lower .. ".." .. upper) end
 	end
 end
 
@@ -83,7 +93,7 @@ local function check_ardour_values (proc, plugin, when)
 	for i, p in ipairs (params) do
 		local want = in_ardour_units (plugin, i - 1, p)
 		local control = automatable:automation_control (
-			Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, i - 1), false)
+			Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, first_port + i - 1), false)
 		if control:isnil () then fail ("Ardour has no control for " .. p.name) end
 		local shown = control:get_value ()
 		if not approx (shown, want) then fail (when .. ": " .. p.name .. " is " .. shown .. " in Ardour, not " .. want) end
@@ -112,9 +122,21 @@ local function base64_decode (text)
 	return table.concat (out)
 end
 
+-- The LV2 state: the plug-in's property in the state.ttl of the folder the session names.
+local function stored_lv2_state (xml)
+	local id, dir = xml:match ('<Processor id="(%d+)"[^>]*type="lv2".-<lv2 [^>]*state%-dir="([^"]+)"')
+	if not id then fail ("the session names no LV2 state folder") end
+	local ttl = ARDOUR.LuaAPI.file_get_contents (
+		ARDOUR.LuaAPI.build_filename (session_dir, "plugins", id, dir, "state.ttl"))
+	local text = ttl:match ('<http://kelvane.com/plugins/harmolo#state>%s*"""(.-)"""')
+	if not text then fail ("the LV2 state holds no Harmolo state") end
+	return base64_decode (text)
+end
+
 local function stored_chunk ()
 	local file = ARDOUR.LuaAPI.build_filename (session_dir, session_name .. ".ardour")
 	local xml = ARDOUR.LuaAPI.file_get_contents (file)
+	if lv2 then return stored_lv2_state (xml) end
 	local chunks = {}
 	for c in xml:gmatch ("<chunk[^>]*>(.-)</chunk>") do chunks[#chunks + 1] = c end
 	if #chunks ~= 1 then fail ("the session file holds " .. #chunks .. " chunks") end
@@ -151,11 +173,15 @@ local function state_reader (bytes)
 		return (top & 0x8000) ~= 0 and -value or value
 	end
 	function r.check_framing ()
-		local bank_length = r.u32 ()
-		if bank_length ~= #bytes - 4 then fail ("stored state: bank length " .. bank_length) end
+		-- A VST 2 host stores the bank chunk; LV2's state holds the program chunk itself.
+		local framing = lv2 and 0 or 4
+		if not lv2 then
+			local bank_length = r.u32 ()
+			if bank_length ~= #bytes - 4 then fail ("stored state: bank length " .. bank_length) end
+		end
 		if bytes:sub (pos, pos + 3) ~= "mest" then fail ("stored state: no mest container") end
 		pos = pos + 4
-		if r.u32 () ~= #bytes - 12 then fail ("stored state: container length") end
+		if r.u32 () ~= #bytes - 8 - framing then fail ("stored state: container length") end
 		if bytes:sub (pos, pos + 3) ~= "TPF0" then fail ("stored state: no TPF0 signature") end
 		pos = pos + 4
 	end
@@ -194,6 +220,8 @@ local function check_stored_values (when)
 end
 
 local function save ()
+	-- An LV2 plug-in takes its ports' values in its next processing cycle.
+	if lv2 then ARDOUR.LuaAPI.usleep (300000) end
 	Session:save_state ("", false, false, false)
 end
 
@@ -208,7 +236,7 @@ local function create ()
 		false, ARDOUR.PluginInfo (), nil, nil, 1, track_name,
 		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 	if tracks:size () ~= 1 then fail ("Ardour made no MIDI track") end
-	local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin_id, ARDOUR.PluginType.LXVST, "")
+	local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin_id, plugin_type, "")
 	if proc:isnil () then fail ("Ardour does not know the plug-in (did the scan find it?)") end
 	tracks:front ():add_processor_by_index (proc, 0, nil, true)
 	local _, plugin = harmolo_insert ()
@@ -230,7 +258,9 @@ local function check ()
 	if not s then fail ("Ardour could not load the session") end
 	local proc, plugin = harmolo_insert ()
 	check_names_and_ranges (plugin)
-	check_ardour_values (proc, plugin, "after reopening")
+	-- Without its own copies Ardour shows an LV2 plug-in's ports at their defaults: only the
+	-- plug-in itself holds the values then, in its state.
+	if not (lv2 and chunk_only) then check_ardour_values (proc, plugin, "after reopening") end
 	save ()
 	check_stored_values ("saved again")
 	close_session ()

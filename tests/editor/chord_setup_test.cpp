@@ -1,6 +1,7 @@
 // The chord setup page over a real plug-in instance: slots typed and picked from the dictionary,
 // closing by "&Back" and by a click beside the page, and the octave switch learned from a key.
 #include <filesystem>
+#include <tuple>
 
 #include "klChordSetup.h"
 #include "klCommon.h"
@@ -30,6 +31,11 @@ public:
       TDesktop::Get().DeferDelete(std::move(Owned));
     });
   }
+  // As the editor going away does: the page is freed without being closed.
+  void FreePage() {
+    Page = nullptr;
+    Owned.reset();
+  }
   TfrmChordSetup* Page = nullptr;
   int Closes = 0;
 
@@ -42,6 +48,9 @@ public:
   bool ChordSetupPageOpen() const override { return Page != nullptr; }
   void SetLearnedOctave(int Octave) override {
     if (Page) Page->SetLearnedOctave(Octave);
+  }
+  void SetLearnedChord(int Row, const std::vector<int32_t>& Notes) override {
+    if (Page) Page->SetLearnedChord(Row, Notes);
   }
   void FocusControlUnderMouse() override {}
   void* NativeWindow() const override { return const_cast<TNoteEditorStandIn*>(this); }
@@ -142,7 +151,15 @@ protected:
     List.events[0] = reinterpret_cast<TVstEvent*>(&E);
     Plugin->Dispatch(vst::effProcessEvents, 0, 0, &List, 0);
   }
+  void HostNoteOff(uint8_t Note) { HostNoteOn(Note, 0); }
   void HostEditIdle() { Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0); }
+  // Note events that reached the host, as (status, note, velocity).
+  std::vector<std::tuple<int, int, int>> SentNotes() const {
+    std::vector<std::tuple<int, int, int>> R;
+    for (const auto& S : Host.Sent)
+      if ((S.Status & 0xE0) == 0x80) R.push_back({S.Status, S.Data1, S.Data2});
+    return R;
+  }
   TColor PixelOf(TfrmChordSetup& Page, TWidget* W, int X, int Y) {
     TRect R = W->WindowRect();
     return Page.Render().Pixel(R.X + X, R.Y + Y);
@@ -191,8 +208,10 @@ TEST_F(ChordSetupTest, LaysTheRowsOutForThePanelWidth) {
   EXPECT_EQ(Page.lblHeading->Bounds(), (TRect{0, 9, W, 19}));
   for (int I = 0; I < TfrmChordSetup::kRows; ++I) {
     EXPECT_EQ(Page.txtName[size_t(I)]->Bounds(), (TRect{46, 65 + 27 * I, 191, 23}));
-    EXPECT_EQ(Page.txtNotes[size_t(I)]->Bounds(), (TRect{242, 65 + 27 * I, W - 242 - 24 - 12, 23}));
+    // The learn button takes its width and a gap from the notes field.
+    EXPECT_EQ(Page.txtNotes[size_t(I)]->Bounds(), (TRect{242, 65 + 27 * I, W - 242 - 24 - 12 - 28, 23}));
     EXPECT_EQ(Page.btnMenu[size_t(I)]->Bounds(), (TRect{W - 24 - 6, 65 + 27 * I, 24, 23}));
+    EXPECT_EQ(Page.btnLearnChord[size_t(I)]->Bounds(), (TRect{W - 24 - 6 - 4 - 24, 65 + 27 * I, 24, 23}));
   }
   EXPECT_EQ(Page.inputOctaveSwitch->Bounds(), (TRect{46, 426, 50, 24}));
   EXPECT_EQ(Page.btnLearn->Bounds(), (TRect{103, 426, 47, 25}));
@@ -527,7 +546,8 @@ TEST_F(ChordSetupTest, TheToolkitStaysSilentWhileThePageExists) {
   EXPECT_EQ(P.Beeps, 2);
 }
 
-// The page in each skin, written as pictures to look at: plain, learning with the row menu open.
+// The page in each skin, written as pictures to look at: plain, learning a row's chord, learning
+// the octave with the row menu open.
 TEST_F(ChordSetupTest, RendersInEverySkin) {
   const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "harmolo-chord-setup";
   std::filesystem::create_directories(Folder);
@@ -540,6 +560,12 @@ TEST_F(ChordSetupTest, RendersInEverySkin) {
     // The panel leaves the tile showing at the margins and covers it inside.
     EXPECT_NE(Plain.Pixel(1, 1), Plain.Pixel(300, 30)) << Skin.Name();
 
+    // Learning the E row's chord, with the pointer over the A row's key, which lights up.
+    P.Click(Centre(Page.btnLearnChord[4]));
+    P.MouseMove(Centre(Page.lblRow[9]));
+    Page.Render().SavePng((Folder / (Skin.Name() + "-learn.png")).string());
+    EXPECT_TRUE(Page.panInfo->Visible()) << Skin.Name();
+
     P.Click(Centre(Page.btnLearn));
     P.Click(Centre(Page.btnMenu[4]));
     PickFromMenu(Page, {"Seventh"});  // hover: the submenu opens
@@ -550,6 +576,149 @@ TEST_F(ChordSetupTest, RendersInEverySkin) {
     Page.Close();
     P.Idle();
   }
+}
+
+// ---- chords learned by playing them -------------------------------------------------------------
+
+struct TLearnCase {
+  int Row;
+  std::vector<std::pair<int, bool>> Keys;  // note, down
+  std::string Name, Notes;
+};
+
+TEST_F(ChordSetupTest, AChordPlayedIntoARowFillsItWithOffsetsAndAName) {
+  const TLearnCase Cases[] = {
+      {3, {{64, true}, {60, true}, {67, true}, {60, false}, {67, false}, {64, false}}, "Major", "0,4,7"},
+      // Keys held together count, though the first is up before the last goes down.
+      {7, {{62, true}, {66, true}, {62, false}, {69, true}, {72, true}, {66, false}, {72, false}, {69, false}},
+       "Dominant 7", "0,4,7,10"},
+      // Not in the dictionary: named after its notes, octaves as the lowest octave shows them.
+      {0, {{61, true}, {60, true}, {78, true}, {60, false}, {61, false}, {78, false}}, "C3 C#3 F#4", "0,1,18"},
+  };
+  TfrmChordSetup& Page = OpenPage();
+  const TChordSetup Before = Slots();
+  for (const TLearnCase& C : Cases) {
+    P.Click(Centre(Page.btnLearnChord[size_t(C.Row)]));
+    EXPECT_EQ(Page.ChordLearnRow(), C.Row) << C.Name;
+    EXPECT_TRUE(Page.btnLearnChord[size_t(C.Row)]->Down()) << C.Name;
+    EXPECT_TRUE(Page.panInfo->Visible());
+    EXPECT_EQ(Page.lblInfo->Caption(), "Play the chord for " + Page.lblRow[size_t(C.Row)]->Caption() + "\u2026");
+    Host.Sent.clear();
+    std::vector<std::tuple<int, int, int>> Played;
+    for (auto [Note, Down] : C.Keys) {
+      HostNoteOn(uint8_t(Note), Down ? 90 : 0);
+      Played.push_back({Down ? 0x90 : 0x80, Note, Down ? 90 : 0});
+    }
+    Block(64);
+    EXPECT_EQ(SentNotes(), Played) << C.Name;  // heard as played, no chord made of them
+    EXPECT_TRUE(Queue().empty()) << C.Name;
+    HostEditIdle();
+    EXPECT_EQ(Page.txtName[size_t(C.Row)]->Text(), C.Name);
+    EXPECT_EQ(Page.txtNotes[size_t(C.Row)]->Text(), C.Notes);
+    EXPECT_EQ(Page.ChordLearnRow(), -1);
+    EXPECT_FALSE(Page.btnLearnChord[size_t(C.Row)]->Down());
+    EXPECT_FALSE(Page.panInfo->Visible());
+    EXPECT_EQ(Plugin->ChordLearnRow(), -1);
+    // Learning has ended: the next key plays the selected chord again.
+    Host.Sent.clear();
+    HostNoteOn(48);
+    Block(64);
+    HostNoteOff(48);
+    Block(64);
+    EXPECT_EQ(SentNotes().size(), 6u) << C.Name;
+  }
+  EXPECT_EQ(Slots().Slots[3], Before.Slots[3]);  // nothing reaches the slots before the page closes
+
+  // Stored with the typed rows in the page's one publication, and so in the host's chunk.
+  P.Click(Centre(Page.btnBack));
+  void* Data = nullptr;
+  intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+  std::vector<uint8_t> Chunk(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size);
+  Plugin->SetEditorForm(nullptr);
+  Editor.reset();
+  TDesktop::Get().Settle();
+  Create();
+  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), Chunk.data(), 0);
+  for (const TLearnCase& C : Cases) {
+    EXPECT_EQ(Slots().Slots[C.Row].Name, C.Name);
+    EXPECT_EQ(Slots().Slots[C.Row].GetNotesText(), C.Notes);
+  }
+}
+
+// Every way out of learning leaves the row as it was, and the keys held meanwhile still have
+// their key-ups heard.
+TEST_F(ChordSetupTest, LearningEndedWithoutAChordLeavesTheRowAsItWas) {
+  enum TWay { Again, Escape, OtherRow, OctaveLearn, Back, PageGone };
+  for (TWay Way : {Again, Escape, OtherRow, OctaveLearn, Back, PageGone}) {
+    SCOPED_TRACE(Way);
+    TfrmChordSetup& Page = OpenPage();
+    P.Click(Centre(Page.btnLearnChord[2]));
+    Host.Sent.clear();
+    HostNoteOn(60);
+    HostNoteOn(63);
+    switch (Way) {
+      case Again: P.Click(Centre(Page.btnLearnChord[2])); break;
+      case Escape: P.Key(vk::Escape); break;
+      case OtherRow: P.Click(Centre(Page.btnLearnChord[5])); break;
+      case OctaveLearn: P.Click(Centre(Page.btnLearn)); break;
+      case Back: P.Click(Centre(Page.btnBack)); break;
+      case PageGone: Editor->FreePage(); break;
+    }
+    EXPECT_EQ(Plugin->ChordLearnRow(), Way == OtherRow ? 5 : -1);
+    HostNoteOff(60);
+    HostNoteOff(63);
+    HostEditIdle();
+    Block(64);
+    EXPECT_EQ(SentNotes(), (std::vector<std::tuple<int, int, int>>{{0x90, 60, 100}, {0x90, 63, 100},
+                                                                    {0x80, 60, 0}, {0x80, 63, 0}}));
+    if (Editor->Page) {
+      EXPECT_EQ(Editor->Page->txtName[2]->Text(), "Minor");
+      EXPECT_EQ(Editor->Page->txtNotes[2]->Text(), "0,3,7");
+      EXPECT_EQ(Editor->Page->txtName[5]->Text(), "Minor 7");
+      EXPECT_FALSE(Editor->Page->btnLearnChord[2]->Down());
+      EXPECT_EQ(Editor->Page->ChordLearnRow(), Way == OtherRow ? 5 : -1);
+      EXPECT_EQ(Editor->Page->lblInfo->Caption(), Way == OtherRow ? "Play the chord for F\u2026" : "");
+      Editor->Page->Close();
+      P.Idle();
+    }
+    EXPECT_EQ(Plugin->ChordLearnRow(), -1);
+    EXPECT_EQ(Slots().Slots[2].GetNotesText(), "0,3,7");
+    EXPECT_EQ(Slots().Slots[5].GetNotesText(), "0,3,7,10");
+  }
+}
+
+// ---- chords heard from the page -----------------------------------------------------------------
+
+TEST_F(ChordSetupTest, APressOnARowsKeyPlaysItsChordAsTypedFromMiddleC) {
+  Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+  SetParam("Note2 Start", 10);  // the note rows apply as for a played key: 441 samples
+  SetParam("Note3 Velocity Scale", -50);
+  TfrmChordSetup& Page = OpenPage();
+  TypeInto(Page.txtNotes[4], "0 3 10");
+  Block(512);  // the host processes
+  P.Click(Centre(Page.lblRow[4]));
+  Block(512);
+  EXPECT_EQ(SentNotes(), (std::vector<std::tuple<int, int, int>>{{0x90, 60, 100}, {0x90, 63, 100}, {0x90, 70, 50}}));
+  std::vector<int> Offsets;
+  for (const auto& S : Host.Sent) Offsets.push_back(S.Delta);
+  EXPECT_EQ(Offsets, (std::vector<int>{0, 441, 0}));
+  int Frames = 512;
+  while (SentNotes().size() < 6 && Frames < 44100) {
+    Block(512);
+    Frames += 512;
+  }
+  ASSERT_EQ(SentNotes().size(), 6u);
+  EXPECT_EQ(Host.Sent[3].Status, 0x80);
+  EXPECT_EQ(Frames - 512 + Host.Sent[3].Delta, 22050);  // half a second after the key
+  EXPECT_EQ(Slots().Slots[4].GetNotesText(), "0,4,7,11");  // heard, not stored
+}
+
+TEST_F(ChordSetupTest, NothingIsQueuedForAHostThatProcessesNothing) {
+  TfrmChordSetup& Page = OpenPage();
+  P.Click(Centre(Page.lblRow[0]));  // no block yet
+  for (int I = 0; I < 100; ++I) Block(512);
+  EXPECT_TRUE(Host.Sent.empty());
+  EXPECT_TRUE(Queue().empty());
 }
 
 }  // namespace

@@ -226,3 +226,48 @@ TEST_F(EditorFixture, UserGuideBesideThePluginsLibraryIsTheFallback) {
   DeleteFileAt(Guide);
   EXPECT_EQ(Found, Guide);
 }
+
+// The presets shipped beside the library: the first instance puts them in place; the menu item
+// brings back those the user deleted, never touches one the user saved over, and is not there
+// when nothing lies beside the library.
+TEST_F(EditorFixture, RestoreFactoryPresetsCopiesTheMissingOnesAndTellsHowMany) {
+  TTempFolder Shipped;
+  const TTexts Names = {"Ballad.kelvanep", "Stabs.kelvanep", "Wide Pads.kelvanep"};
+  for (const std::string& N : Names) Shipped.Put(N, "factory " + N);
+  Shipped.Put("notes.txt", "not a preset");
+  CloseEditor();
+  FactoryFolder = Shipped.Path();
+  Create();
+  OpenEditor();
+  std::vector<std::string> Held;
+  FindFiles(PresetsFolder() + "*", 0, Held);
+  EXPECT_EQ(Held, Names);
+
+  DeleteFileAt(PresetsFolder() + "Ballad.kelvanep");
+  DeleteFileAt(PresetsFolder() + "Wide Pads.kelvanep");
+  WriteFileBytes(PresetsFolder() + "Stabs.kelvanep", {'m', 'i', 'n', 'e'});
+  OpenAndCloseMenu();
+  EXPECT_TRUE(Editor->ddmMenu_RestoreFactoryPresets->Visible);
+  EXPECT_EQ(Captions(Editor->ddmMenu.Items),
+            (TTexts{"Init", "-", "Load Preset", "Save Preset", "Restore Factory Presets", "-", "MIDI CC Learn",
+                    "MIDI Set CC", "MIDI CC Remove", "-", "Lowest Octave", "Skin", "-", "About"}));
+  ChooseMenu({"Restore Factory Presets"});
+  EXPECT_EQ(Info(), "Factory presets restored: 2");
+  for (const char* N : {"Ballad.kelvanep", "Wide Pads.kelvanep"}) {
+    std::vector<uint8_t> Bytes = ReadFileBytes(PresetsFolder() + N);
+    EXPECT_EQ(std::string(Bytes.begin(), Bytes.end()), std::string("factory ") + N);
+  }
+  std::vector<uint8_t> Mine = ReadFileBytes(PresetsFolder() + "Stabs.kelvanep");
+  EXPECT_EQ(std::string(Mine.begin(), Mine.end()), "mine");
+  ChooseMenu({"Restore Factory Presets"});
+  EXPECT_EQ(Info(), "Factory presets restored: 0");
+  EXPECT_TRUE(Presenter.Boxes.empty());
+
+  // With nothing beside the library the item is hidden (the first test shows the menu so).
+  CloseEditor();
+  FactoryFolder = Shipped.File("Missing") + std::string(1, kPathDelim);
+  Create();
+  OpenEditor();
+  OpenAndCloseMenu();
+  EXPECT_FALSE(Editor->ddmMenu_RestoreFactoryPresets->Visible);
+}

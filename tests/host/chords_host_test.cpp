@@ -142,4 +142,59 @@ TEST_F(ChordsHostTest, EventsWaitThroughALoopInTheHostsTimeLine) {
   EXPECT_EQ(Notes().back(), (TOut{9, 0x90, 48, 410}));
 }
 
+
+// Every note the plug-in sent on has been sent off (per channel and note, the last word counts).
+std::vector<int> StillSounding(const TTestHost& Host) {
+  std::vector<int> Sounding(16 * 128, 0);
+  for (const auto& E : Host.Received) {
+    if ((E.Status & 0xE0) != 0x80) continue;
+    Sounding[size_t((E.Status & 0x0F) * 128 + E.Data1)] = (E.Status & 0xF0) == 0x90 && E.Data2 > 0;
+  }
+  std::vector<int> Notes;
+  for (size_t i = 0; i < Sounding.size(); ++i)
+    if (Sounding[i]) Notes.push_back(int(i % 128));
+  return Notes;
+}
+
+// A keyboard held through a stop: the stop sends the chord off, and neither releasing the key
+// afterwards nor starting the transport again while it is held sends anything more.
+TEST_F(ChordsHostTest, AStopWithAKeyHeldSendsItsChordOffAndTheReleaseSendsNothing) {
+  for (bool StartAgain : {false, true}) {
+    Host.Received.clear();
+    Set(kNote1End, 200);
+    Host.Transport.Playing = true;
+    Host.Transport.SamplePos = 10000;
+    Block({On(60, 100, 7)});
+    Block();
+    Host.Transport.Playing = false;
+    const size_t BeforeStop = Host.Received.size();
+    Block();  // the stop
+    const TOuts All = Notes();
+    const TOuts AtStop(All.begin() + long(BeforeStop), All.end());
+    EXPECT_EQ(AtStop.size(), 3u) << StartAgain;
+    for (const TOut& O : AtStop) {
+      EXPECT_EQ(std::get<1>(O), 0x80) << StartAgain;
+      EXPECT_EQ(std::get<3>(O), 0) << StartAgain;
+    }
+    EXPECT_TRUE(StillSounding(Host).empty()) << StartAgain;
+    if (StartAgain) {
+      Host.Transport.Playing = true;
+      Host.Transport.SamplePos = 0;
+      Block();
+    }
+    const size_t BeforeRelease = Host.Received.size();
+    Block({Off(60, 3)});
+    for (int i = 0; i < 30; ++i) Block();  // past the end delay
+    EXPECT_EQ(Host.Received.size(), BeforeRelease) << StartAgain;
+    // The next key plays its chord as ever.
+    Block({On(62, 100)});
+    EXPECT_EQ(StillSounding(Host), (std::vector<int>{62, 66, 69})) << StartAgain;
+    Block({Off(62)});
+    for (int i = 0; i < 30; ++i) Block();
+    EXPECT_TRUE(StillSounding(Host).empty()) << StartAgain;
+    Host.Transport.Playing = false;
+    Block();
+  }
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "klTestHost.h"
 #include "klTestScreen.h"
@@ -167,6 +169,86 @@ TEST_F(HostingTest, SurvivesWhatHostsDo) {
   EXPECT_EQ(HostPixels(Window.Grab()), 0);
   // Closed by the host with its editor still open.
   Host.reset();
+}
+
+// The chord setup page opened in the library's editor in a host window while the host processes
+// blocks: a press on a row's key sounds the row's chord from middle C for half a second, and
+// closing the page or the editor mid-chord ends it at once.
+TEST_F(HostingTest, AKeyOfTheChordSetupPageIsHeardUntilThePageOrTheEditorCloses) {
+  constexpr int kBlock = 512, kHalfSecond = 22050;
+  Host->SetSampleRate(44100);
+  Host->SetBlockSize(kBlock);
+  Host->Resume();
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  // The host's idle timer and its audio running side by side.
+  auto Run = [&](int Rounds) {
+    for (int I = 0; I < Rounds; ++I) {
+      Screen.Sync();
+      Host->EditIdle();
+      Host->ProcessBlock({}, kBlock);
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  };
+  auto Press = [&](int X, int Y) {
+    const TScreenRect F = Window.Bounds();
+    Screen.MoveMouse(F.X + X, F.Y + Y);
+    Run(3);
+    Screen.Button(1, true);
+    Run(3);
+    Screen.Button(1, false);
+    Run(3);
+  };
+  struct TAt {
+    int X, Y;
+  };
+  const TAt ChordSetup{645, 528}, Back{645, 528}, KeyC{33, 80};  // "Back" lies where "Chord Setup" does
+  struct TNote {
+    int64_t On = -1, Off = -1;  // in samples
+  };
+  auto Notes = [&] {
+    std::map<int, std::vector<TNote>> R;
+    for (const auto& E : Host->Received) {
+      const int64_t At = E.Block * kBlock + E.DeltaFrames;
+      if ((E.Status & 0xF0) == 0x90 && E.Data2 > 0) R[E.Data1].push_back({At, -1});
+      else if ((E.Status & 0xE0) == 0x80 && !R[E.Data1].empty() && R[E.Data1].back().Off < 0) R[E.Data1].back().Off = At;
+    }
+    return R;
+  };
+  Run(12);
+  Press(ChordSetup.X, ChordSetup.Y);
+  Run(6);
+
+  // Heard whole: the Major chord from middle C, every note off half a second after it began.
+  Press(KeyC.X, KeyC.Y);
+  Run(60);
+  auto Heard = Notes();
+  ASSERT_EQ(Heard.size(), 3u);
+  for (int Note : {60, 64, 67}) {
+    ASSERT_EQ(Heard[Note].size(), 1u) << Note;
+    EXPECT_EQ(Heard[Note][0].Off - Heard[Note][0].On, kHalfSecond) << Note;
+    EXPECT_EQ(Heard[Note][0].On, Heard[60][0].On) << Note;
+  }
+
+  // Cut short by "Back", then by the host closing the editor while the page is open.
+  for (bool CloseEditor : {false, true}) {
+    Host->Received.clear();
+    if (CloseEditor) {
+      Press(ChordSetup.X, ChordSetup.Y);
+      Run(6);
+    }
+    Press(KeyC.X, KeyC.Y);
+    if (CloseEditor) Host->EditClose();
+    else Press(Back.X, Back.Y);
+    Run(4);
+    auto Cut = Notes();
+    ASSERT_EQ(Cut.size(), 3u) << CloseEditor;
+    for (auto& [Note, Times] : Cut) {
+      ASSERT_EQ(Times.size(), 1u) << Note;
+      EXPECT_GE(Times[0].Off, 0) << Note << (CloseEditor ? " editor closed" : " page closed");
+      EXPECT_LT(Times[0].Off - Times[0].On, kHalfSecond / 2) << Note;
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -128,6 +129,48 @@ TEST_F(FactoryPresetFiles, LoadThroughTheHostAndPlayTheirChord) {
       EXPECT_LE(Started[Note].second, Scaled(kVelocity, Highest)) << "note " << Note;
     }
   }
+}
+
+
+// The archive unpacked as a musician does: the library with Presets/ beside it. The first
+// instance, with a fresh documents folder, makes the presets folder and fills it; later ones leave
+// the folder as the user keeps it.
+TEST_F(FactoryPresetFiles, AreFoundBesideTheLibraryAndPutInPlaceByTheFirstInstance) {
+  namespace fs = std::filesystem;
+  TTempFolder Unpacked;
+  const fs::path Library = PathOf(Unpacked.File(fs::path(HarmoloLibraryPath()).filename().string()));
+  fs::copy_file(PathOf(HarmoloLibraryPath()), Library);
+  fs::create_directories(PathOf(Unpacked.File("Presets")));
+  std::map<std::string, std::vector<uint8_t>> Shipped;
+  for (const TFactoryPreset& P : FactoryPresets()) {
+    const std::string Name = P.Name + ".kelvanep";
+    Shipped[Name] = FactoryPresetBytes(P, Documents.Bare());
+    Unpacked.Put("Presets/" + Name, std::string(Shipped[Name].begin(), Shipped[Name].end()));
+  }
+  const fs::path Folder = PathOf(Documents.File("Kelvane/Harmolo/Presets"));
+  ASSERT_FALSE(fs::exists(Folder));
+
+  auto Held = [&] {
+    std::map<std::string, std::vector<uint8_t>> Files;
+    for (const auto& E : fs::directory_iterator(Folder)) {
+      const std::string Bytes = Documents.Contents("Kelvane/Harmolo/Presets/" + TextOf(E.path().filename()));
+      Files[TextOf(E.path().filename())] = std::vector<uint8_t>(Bytes.begin(), Bytes.end());
+    }
+    return Files;
+  };
+  { TTestHost Host(TextOf(Library)); }
+  EXPECT_EQ(Held(), Shipped);
+  EXPECT_EQ(Shipped.size(), 12u);
+
+  // The user deletes one and saves over another: a later instance leaves both alone.
+  const std::string Deleted = Shipped.begin()->first, Own = Shipped.rbegin()->first;
+  fs::remove(Folder / PathOf(Deleted));
+  Documents.Put("Kelvane/Harmolo/Presets/" + Own, "mine");
+  { TTestHost Host(TextOf(Library)); }
+  std::map<std::string, std::vector<uint8_t>> Expected = Shipped;
+  Expected.erase(Deleted);
+  Expected[Own] = {'m', 'i', 'n', 'e'};
+  EXPECT_EQ(Held(), Expected);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The packages as a musician gets them: scripts/package.sh twice gives the same archive bytes; the
-# unpacked Linux library is scanned by Ardour's scanner and plays a factory preset through
-# harmolo-render; the unpacked Windows x86-64 DLL, loaded under wine, has its editor offer the
+# unpacked Linux library is scanned by Ardour's scanner, plays a factory preset through
+# harmolo-render and puts the factory presets beside it into a fresh documents folder; the unpacked Windows x86-64 DLL, loaded under wine, has its editor offer the
 # guide that lies beside it; the guide's text has every section of docs/user-guide.md.
 # Usage: bash tests/package/package-test.sh   (after the Release builds of scripts/test-all.sh)
 set -euo pipefail
@@ -34,14 +34,17 @@ mkdir -p "$work/linux" "$work/windows"
 tar -xzf "$root/dist/$linux.tar.gz" -C "$work/linux"
 (cd "$work/windows" && /usr/bin/python3 -m zipfile -e "$root/dist/$windows.zip" .)
 lin="$work/linux/$linux" win="$work/windows/$windows"
-for f in "$lin/Harmolo.so" "$lin/$guide" "$lin/INSTALL.txt" "$lin/Licences/OpenSans-copyright.txt" \
+for f in "$lin/Harmolo.so" "$lin/Harmolo.lv2/manifest.ttl" "$lin/Harmolo.lv2/Harmolo.ttl" "$lin/Harmolo.lv2/presets.ttl" \
+         "$lin/Harmolo.lv2/HarmoloLV2.so" "$lin/$guide" "$lin/INSTALL.txt" "$lin/Licences/OpenSans-copyright.txt" \
          "$lin/Licences/DejaVu-copyright.txt" "$win/x64/Harmolo.dll" "$win/x64/$guide" "$win/x86/Harmolo.dll" \
          "$win/x86/$guide" "$win/INSTALL.txt" "$win/Licences/OpenSans-copyright.txt" "$win/Licences/DejaVu-copyright.txt"; do
   [ -s "$f" ] || fail "missing from the archives: ${f#"$work/"}"
 done
 presets=("$lin/Presets/"*.kelvanep)
 [ "${#presets[@]}" -ge 10 ] || fail "only ${#presets[@]} factory presets in the Linux archive"
-diff -r "$lin/Presets" "$win/Presets" || fail "the archives hold different presets"
+for arch in x64 x86; do
+  diff -r "$lin/Presets" "$win/$arch/Presets" || fail "the archives hold different presets ($arch)"
+done
 [ "$(tar -tvzf "$root/dist/$linux.tar.gz" | awk '{print $2}' | sort -u)" = "0/0" ] || fail "owner names in the tar archive"
 "$root/build/release/bin/libcheck" exports "$win/x86/Harmolo.dll" >/dev/null || fail "the i386 DLL's exports"
 echo "both archives hold the libraries, the guide, ${#presets[@]} presets, the licences and INSTALL.txt"
@@ -66,6 +69,20 @@ for p in "Jazz Voicings" "Strummed Guitar"; do
   ! cmp -s "$work/plain.mid" "$work/$p.mid" || fail "the preset '$p' changed nothing in the render"
   echo "'$p' renders differently from the defaults"
 done
+# The first instance found no presets folder in the fresh documents folder: it made one and put
+# the presets that lie beside the library in it.
+cmp_dirs="$XDG_DOCUMENTS_DIR/Kelvane/Harmolo/Presets"
+diff -r "$lin/Presets" "$cmp_dirs" || fail "the first instance did not put the factory presets in place"
+echo "the first instance put ${#presets[@]} factory presets into the documents folder"
+
+step "the unpacked LV2 bundle: lv2info reads it, and it renders as the unpacked library does"
+lv2_out="$(LV2_PATH="$lin:/usr/lib/lv2" lv2info http://kelvane.com/plugins/harmolo 2>"$work/lv2info.err")" ||
+  fail "lv2info cannot read the unpacked bundle"
+[ ! -s "$work/lv2info.err" ] || { cat "$work/lv2info.err"; fail "lv2info warns about the unpacked bundle"; }
+grep -q "Bundle: *file://$lin/Harmolo.lv2/" <<<"$lv2_out" || fail "lv2info found the bundle elsewhere"
+"$render" "$root/examples/melody.mid" "$work/lv2.mid" --plugin "$lin/Harmolo.lv2" --preset "$lin/Presets/Jazz Voicings.kelvanep" >/dev/null
+cmp "$work/Jazz Voicings.mid" "$work/lv2.mid" || fail "the unpacked bundle renders differently from the library"
+echo "the bundle renders 'Jazz Voicings' as the library does"
 
 step "the unpacked Windows x86-64 DLL under wine finds the guide beside it"
 menu_height() {  # probe command...

@@ -123,6 +123,7 @@ protected:
   TRecordingPresenter Presenter;
   TScriptedDialogs Dialogs;
   std::unique_ptr<TFakeRegistry> PendingRegistry;  // seen by the instances created from now on
+  std::string FactoryFolder;  // the presets shipped beside the library, for instances created from now on
   std::unique_ptr<TVSTPlugin> Plugin;
 
   void SetUp() override { TScriptedHost::Current = &Host; }
@@ -142,6 +143,7 @@ protected:
     Plugin->Dialogs = &Dialogs;
     std::string Docs = Documents.Bare();
     Plugin->DocumentsFolderSource = [Docs] { return Docs; };
+    Plugin->FactoryPresetsSource = [F = FactoryFolder] { return F; };
     TFakeRegistry* Reg = PendingRegistry.get();
     Plugin->OpenRegistry = [Reg]() -> std::unique_ptr<IRegistry> {
       if (Reg) return std::make_unique<TRegistryView>(*Reg);

@@ -119,13 +119,21 @@ TEST_F(SchedulerFixture, StopSendsPendingNoteOffsAtOnceAndDropsTheRest) {
   EXPECT_FALSE(TransportPlayingOf(*Plugin));
 }
 
-TEST_F(SchedulerFixture, StopWithKeysHeldForgetsTheSoundingNotes) {
+TEST_F(SchedulerFixture, StopWithKeysHeldSendsTheSoundingNotesOffAfterTheQueuedOnes) {
+  SetParam("Note1 End", 500);
   Play(0);
-  Midi(0x90, 60, 100);
+  Midi(0x90, 48, 100);
   Block(64);
+  Host.Time.samplePos = 64;
+  Midi(0x90, 60, 100);  // 48's chord goes at once; 60's sounds, its key held
+  Block(64);
+  Host.Sent.clear();
+  Queue(0, 50, 90000);  // a note-off still waiting
   Stop();
   Block(64);
+  EXPECT_EQ(Sent(), (TSent{{0x80, 50, 0}, {0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}}));
   EXPECT_EQ(SoundingOf(*Plugin).Count(), 0);
+  EXPECT_EQ(QueueOf(*Plugin).Count(), 0);
   EXPECT_EQ(SlotsOf(*Plugin).LastNote(), 60);
   Host.Sent.clear();
   Midi(0x80, 60, 0);  // releases an empty chord
@@ -145,6 +153,8 @@ TEST_F(SchedulerFixture, StartingTheTransportReleasesWaitingEventsAgainstTheHost
   Host.Sent.clear();
   Stop();
   Block(64);
+  EXPECT_EQ(Sent(), (TSent{{0x80, 60, 0}}));  // the stop ends the note still sounding
+  Host.Sent.clear();
   Queue(1, 62, 50000);
   Play(0);
   Block(512);
@@ -221,4 +231,22 @@ TEST_F(SchedulerFixture, ChordNotesBeyondAFullOutputWaitForTheNextBlock) {
   Midi(0x80, 60, 0, 0);
   Block(64);
   EXPECT_EQ(Sent(), (TSent{{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}}));
+}
+
+// The stop's note-offs for held keys share the block's output with what came in: those that do
+// not fit go out at the start of the next block.
+TEST_F(SchedulerFixture, StopNoteOffsBeyondAFullOutputGoOutInTheNextBlock) {
+  Play(0);
+  Midi(0x90, 60, 100);
+  Block(64);
+  Host.Sent.clear();
+  Stop();
+  for (int i = 0; i < 1022; ++i) Midi(0xB0, 1, 0, 0);
+  Block(64);
+  ASSERT_EQ(Host.Sent.size(), 1024u);
+  EXPECT_EQ(Sent().back(), (std::tuple<int, int, int>{0x80, 64, 0}));
+  EXPECT_EQ(SoundingOf(*Plugin).Count(), 0);
+  Host.Sent.clear();
+  Block(64);
+  EXPECT_EQ(Sent(), (TSent{{0x80, 67, 0}}));
 }

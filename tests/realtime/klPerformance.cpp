@@ -55,8 +55,8 @@ void TPerformance::RunBlock(std::vector<TVstMidiEvent> Events, int32_t Frames, b
   FHost.ProcessBlock(Events, Frames);
 }
 
-// A stop always comes after every key is released: the plug-in leaves notes of held keys
-// sounding at a stop, by design.
+// Half the stops come with keys held: the stop sends their chords off, and their key-ups later
+// send nothing.
 bool TPerformance::MoveTransport(std::vector<TVstMidiEvent>& Events) {
   TTestHost::TTransport& T = FHost.Transport;
   if (!T.Playing) {
@@ -66,7 +66,7 @@ bool TPerformance::MoveTransport(std::vector<TVstMidiEvent>& Events) {
     return true;
   }
   if (Chance(0.004)) {
-    ReleaseEveryKey(Events);
+    if (Chance(0.5)) ReleaseEveryKey(Events);
     T.Playing = false;
     return false;
   }

@@ -86,7 +86,8 @@ private:
         {60, &TEditorSide::RewriteSlot},     {30, &TEditorSide::SetParameter},  {30, &TEditorSide::AutomateFromHost},
         {20, &TEditorSide::BindController},  {10, &TEditorSide::RemoveBinding}, {2, &TEditorSide::ClearBindings},
         {8, &TEditorSide::LearnController},  {1, &TEditorSide::LearnOctave},    {5, &TEditorSide::Reclaim},
-        {4, &TEditorSide::SaveProject},      {30, &TEditorSide::EditIdle}};
+        {4, &TEditorSide::SaveProject},      {30, &TEditorSide::EditIdle},      {4, &TEditorSide::LearnChord},
+        {6, &TEditorSide::PreviewChord},     {2, &TEditorSide::ReleasePreview}};
     int Total = 0;
     for (const TWeighted& A : kActions) Total += A.Weight;
     int Roll = Uniform(0, Total - 1);
@@ -112,6 +113,15 @@ private:
   }
   void LearnOctave() { FPlugin.SetLearnMode(lmOctaveLearn); }
   void Reclaim() { SlotsOf(FPlugin).Reclaim(); }
+  // A row's chord learned from the keys played meanwhile (they pass through while it lasts), or
+  // learning ended.
+  void LearnChord() { FPlugin.LearnChord(Uniform(-1, 11)); }
+  void PreviewChord() {
+    TChordSwitch Typed;
+    Typed.SetNotesText(AnyOffsets());
+    FPlugin.PreviewChord(Typed.Notes());
+  }
+  void ReleasePreview() { FPlugin.ReleasePreview(); }
   void SaveProject() {
     if (!FSavesProjects) return;
     void* Data = nullptr;

@@ -12,6 +12,9 @@
 #include "klRenderFiles.h"
 #include "klRenderOptions.h"
 #include "klTestHost.h"
+#if defined(HARMOLO_RENDER_LV2)
+#include "klLv2Effect.h"
+#endif
 
 namespace {
 
@@ -48,6 +51,9 @@ std::vector<uint8_t> ReadPreset(const std::string& Path) {
 }
 
 std::unique_ptr<TTestHost> LoadPlugin(const TRenderOptions& O) {
+#if defined(HARMOLO_RENDER_LV2)
+  if (IsLv2Bundle(O.LibraryPath)) return std::make_unique<TTestHost>(Lv2BundleEntry(O.LibraryPath));
+#endif
   return std::make_unique<TTestHost>(O.LibraryPath.empty() ? HarmoloLibraryPath() : O.LibraryPath);
 }
 

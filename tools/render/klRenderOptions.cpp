@@ -125,7 +125,12 @@ std::string RenderUsage() {
          "       harmolo-render --info [--plugin LIBRARY]\n"
          "Plays a Standard MIDI File through the Harmolo plug-in and writes the MIDI it sends back.\n"
          "\n"
+#if defined(HARMOLO_RENDER_LV2)
+         "  --plugin LIBRARY      the plug-in library (default: the one next to this program),\n"
+         "                        or the LV2 bundle Harmolo.lv2\n"
+#else
          "  --plugin LIBRARY      the plug-in library (default: the one next to this program)\n"
+#endif
          "  --rate HZ             sample rate, a whole number (default 44100)\n"
          "  --block FRAMES        block size (default 512)\n"
          "  --param \"NAME=VALUE\"  set a parameter in its own units, e.g. \"Note2 Start=10\" (repeatable)\n"

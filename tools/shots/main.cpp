@@ -1,8 +1,9 @@
 // harmolo-editor-shots LIBRARY OUT-FOLDER: opens the plug-in's editor through its exported entry
 // point in a host window of its own, in each of the five skins, and saves what the screen shows:
-// the editor, the chord setup page, the preset browser, the main menu and the About box. The
-// documents folder (XDG_DOCUMENTS_DIR) must be a scratch folder: settings and presets go there.
-// Pictures whose page did not open (an editor still without it) are left out, with a note.
+// the editor, the chord setup page (learning a row's chord), the preset browser, the main menu and
+// the About box. The documents folder (XDG_DOCUMENTS_DIR) must be a scratch folder: settings and
+// presets go there. Pictures whose page did not open (an editor still without it) are left out,
+// with a note.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,8 @@ constexpr int kWidth = 708, kHeight = 552;
 // Where the editor's buttons are, in its window.
 constexpr int kMenuButtonX = 19, kMenuButtonY = 21;
 constexpr int kSetupButtonX = 645, kSetupButtonY = 527;
+// On the chord setup page: the keyboard button of the E row, which learns its chord.
+constexpr int kLearnChordX = 659, kLearnChordY = 188;
 // The main menu's rows: padding, rows of 24, separators of 9; "Load Preset" follows "Init" and a
 // separator, "About" is the last row.
 constexpr int kMenuPadding = 4, kMenuRow = 24, kMenuSeparator = 9;
@@ -77,6 +80,7 @@ private:
     });
     Session([&](TTestHost&, THostWindow& W) {
       Click(W, kSetupButtonX, kSetupButtonY);
+      Click(W, kLearnChordX, kLearnChordY);
       TScreenPicture Page = W.Grab();
       if (Page.Pixels == Editor.Pixels)
         Note(Name + "-chord-setup", "the chord setup page did not open");

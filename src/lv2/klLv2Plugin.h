@@ -1,0 +1,118 @@
+// The plug-in as an LV2 instance: a thin host of its own around one plug-in module, translating
+// ports, atoms and state onto the module's effect record.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include "klVst2Abi.h"
+
+class TVSTModule;
+
+namespace lv2ports {
+// The bundle's description (Harmolo.ttl) lists the ports in this order.
+constexpr uint32_t kEvents = 0;      // atom sequence in: MIDI and the host's transport
+constexpr uint32_t kMidiOut = 1;     // atom sequence out: MIDI
+constexpr uint32_t kAudioLeft = 2;   // silence, as in every build
+constexpr uint32_t kAudioRight = 3;
+constexpr uint32_t kFirstParameter = 4;  // one control input per parameter, in the module's order
+constexpr uint32_t kParameters = 31;
+constexpr uint32_t kCount = kFirstParameter + kParameters;
+}  // namespace lv2ports
+
+#define HARMOLO_LV2_URI "http://kelvane.com/plugins/harmolo"
+#define HARMOLO_LV2_UI_URI HARMOLO_LV2_URI "#ui"
+#define HARMOLO_LV2_STATE_KEY HARMOLO_LV2_URI "#state"
+
+// What an editor attached to the instance hears of the module's own parameter changes.
+class ILv2ParameterListener {
+public:
+  virtual ~ILv2ParameterListener() = default;
+  virtual void ParameterTouched(uint32_t Index, bool Touching) = 0;  // [ui]
+  virtual void ParameterAutomated(uint32_t Index, float Value) = 0;  // [ui] in the parameter's units
+};
+
+class TLv2Harmolo {
+public:
+  // [ui] Throws when the host lacks the URID map or the module cannot be made.
+  TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features);
+  ~TLv2Harmolo();
+  TLv2Harmolo(const TLv2Harmolo&) = delete;
+  TLv2Harmolo& operator=(const TLv2Harmolo&) = delete;
+
+  void ConnectPort(uint32_t Port, void* Data);  // [audio]
+  void Activate();                              // [ui]
+  void Deactivate();                            // [ui]
+  void Run(uint32_t Frames);                    // [audio] allocates nothing, takes no lock
+
+  // [ui] The state is the module's program chunk, byte for byte.
+  LV2_State_Status Save(LV2_State_Store_Function Store, LV2_State_Handle Handle);
+  LV2_State_Status Restore(LV2_State_Retrieve_Function Retrieve, LV2_State_Handle Handle);
+
+  // [ui] For an editor on the same instance (instance access).
+  TVSTModule& Module() { return *FModule; }
+  void SetParameterListener(ILv2ParameterListener* Listener) { FListener.store(Listener); }
+  float ParameterValue(uint32_t Index);  // [any] in the parameter's units
+
+private:
+  static intptr_t KLVST_CALL HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
+                                          void* Ptr, float Opt);
+  intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
+  void TakeControlPorts();
+  void ReadTransport(const LV2_Atom_Object* Position);
+  void PassMidiIn(uint32_t Frames);
+  void FlushMidiIn();
+  void BeginMidiOut();
+  void ReceiveMidiOut(const TVstEvents* Events);
+  void EndMidiOut(uint32_t Frames);
+  void WriteMidiOut(int64_t Frame, uint8_t Status, uint8_t Data1, uint8_t Data2);
+  void ForgetPortChanges();
+
+  struct TUrids {
+    LV2_URID AtomSequence, AtomChunk, AtomObject, AtomBlank, AtomFloat, AtomDouble, AtomInt, AtomLong;
+    LV2_URID MidiEvent, TimePosition, TimeSpeed, TimeFrame, StateKey;
+  } FUrid{};
+
+  TVSTModule* FModule = nullptr;
+  TVstEffect* FEffect = nullptr;
+  std::atomic<ILv2ParameterListener*> FListener{nullptr};
+
+  std::array<const float*, lv2ports::kParameters> FControl{};
+  std::array<float, lv2ports::kParameters> FTaken{};  // the port values the module last took
+  const LV2_Atom_Sequence* FEvents = nullptr;
+  LV2_Atom_Sequence* FMidiOut = nullptr;
+  float* FAudio[2] = {nullptr, nullptr};
+
+  // The host's transport as its time:Position objects last told it; the frame moves on by itself
+  // while rolling, as hosts send a position only when something changes.
+  bool FRolling = false;
+  double FFrame = 0;
+  TVstTimeInfo FTimeInfo{};
+
+  // This block's MIDI for the module, handed over in batches of the module's output room.
+  static constexpr int kBatch = 1024;
+  TVstMidiEvent FMidiIn[kBatch]{};
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    TVstEvent* events[kBatch];
+  } FMidiInList{};
+
+  // The module's output of this block; a record due at the next block's first frame (the module
+  // may give offset n) waits here for it.
+  uint32_t FOutCapacity = 0;
+  uint32_t FBlockFrames = 0;
+  struct TPending {
+    int32_t Offset;
+    uint8_t Status, Data1, Data2;
+  };
+  TPending FOut[kBatch * 2]{};
+  int FOutCount = 0;
+  TPending FCarried[kBatch]{};
+  int FCarriedCount = 0;
+};

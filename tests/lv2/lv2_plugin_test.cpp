@@ -1,0 +1,164 @@
+// The LV2 bundle as LV2 hosts meet it: loaded with lilv, its ports beside the VST 2 library's
+// parameters, MIDI and transport through atoms, and renders identical to the VST 2 library's.
+#include <gtest/gtest.h>
+
+#include <lv2/core/lv2.h>
+#include <lv2/units/units.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "klLv2TestHost.h"
+#include "klRenderApp.h"
+#include "klRenderFiles.h"
+#include "klTestHost.h"
+
+namespace {
+
+std::string Str(const LilvNode* N) { return N ? lilv_node_as_string(N) : ""; }
+
+// Units hosts show, by the parameter's kind (the six of a note row, then Transpose).
+const char* UnitOf(int Index) {
+  if (Index == 30) return LV2_UNITS__semitone12TET;
+  return Index % 6 < 4 ? LV2_UNITS__ms : LV2_UNITS__pc;
+}
+
+TEST(Lv2Bundle, ControlPortsAreTheVst2ParametersInTheirUnits) {
+  TTestHost Vst(HarmoloLibraryPath());
+  TLv2TestHost Lv2(HarmoloBundlePath());
+  const LilvPlugin* P = Lv2.Plugin();
+  EXPECT_EQ(Str(lilv_plugin_get_uri(P)), "http://kelvane.com/plugins/harmolo");
+  ASSERT_EQ(static_cast<int>(Lv2.ControlPorts.size()), Vst.Effect()->numParams);
+  LilvNode* Unit = lilv_new_uri(Lv2.World(), LV2_UNITS__unit);
+  LilvNode* Integer = lilv_new_uri(Lv2.World(), LV2_CORE__integer);
+  for (int i = 0; i < Vst.Effect()->numParams; ++i) {
+    SCOPED_TRACE(Vst.ParamName(i));
+    const LilvPort* Port = lilv_plugin_get_port_by_index(P, Lv2.ControlPorts[i]);
+    LilvNode* Name = lilv_port_get_name(P, Port);
+    EXPECT_EQ(Str(Name), Vst.ParamName(i));
+    lilv_node_free(Name);
+    LilvNode *Def = nullptr, *Min = nullptr, *Max = nullptr;
+    lilv_port_get_range(P, Port, &Def, &Min, &Max);
+    TVstParameterProperties Props{};
+    ASSERT_TRUE(Vst.ParamProperties(i, Props));
+    EXPECT_EQ(lilv_node_as_float(Min), Props.minInteger);
+    EXPECT_EQ(lilv_node_as_float(Max), Props.maxInteger);
+    EXPECT_EQ(lilv_node_as_float(Def), 0.0f);
+    lilv_node_free(Def), lilv_node_free(Min), lilv_node_free(Max);
+    LilvNodes* Units = lilv_port_get_value(P, Port, Unit);
+    EXPECT_EQ(Str(Units ? lilv_nodes_get_first(Units) : nullptr), UnitOf(i));
+    lilv_nodes_free(Units);
+    EXPECT_TRUE(lilv_port_has_property(P, Port, Integer));
+  }
+  lilv_node_free(Unit), lilv_node_free(Integer);
+}
+
+// The render cases of the release checks and one with long delays (no random parts: the random
+// generator is seeded from the clock), then a preset file, through either edition.
+struct TRenderCase {
+  const char* Name;
+  std::vector<std::string> Options;
+};
+const std::vector<TRenderCase> kRenderCases = {
+    {"default", {}},
+    {"shaped", {"--param", "Note2 Start=10", "--param", "Note3 Velocity Scale=-40", "--param", "Note1 End=300",
+                "--param", "Transpose=-5", "--slot", "4", "--rate", "48000", "--block", "256"}},
+    {"nochord", {"--slot", "No Chord", "--param", "Transpose=12", "--block", "32"}},
+    {"delays", {"--param", "Note1 Start=500", "--param", "Note2 End=1000", "--param", "Note4 Start=300",
+                "--param", "Note2 Velocity Scale=60", "--block", "64"}},
+};
+
+std::vector<uint8_t> Render(const TLv2TempFolder& Folder, const std::string& Tag, const TRenderCase& Case,
+                            const std::string& Plugin, const std::string& Preset = "") {
+  const std::vector<std::string> Args0 = {HarmoloLibraryPath().substr(0, HarmoloLibraryPath().find_last_of('/') + 1) + "melody.mid",
+          Folder.File(Tag + ".mid"), "--save-state", Folder.File(Tag + ".state")};
+  std::vector<std::string> Args = Args0;
+  Args.insert(Args.end(), Case.Options.begin(), Case.Options.end());
+  if (!Plugin.empty()) Args.insert(Args.end(), {"--plugin", Plugin});
+  if (!Preset.empty()) Args.insert(Args.end(), {"--preset", Preset});
+  std::ostringstream Out, Err;
+  EXPECT_EQ(RunHarmoloRender(Args, Out, Err), 0) << Err.str();
+  std::vector<uint8_t> Bytes = ReadFileBytes(Folder.File(Tag + ".mid"));
+  const std::vector<uint8_t> State = ReadFileBytes(Folder.File(Tag + ".state"));
+  Bytes.insert(Bytes.end(), State.begin(), State.end());
+  return Bytes;
+}
+
+TEST(Lv2Render, SameMidiFileAndStateAsTheVst2Library) {
+  TLv2TempFolder Folder;
+  for (const TRenderCase& C : kRenderCases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(Render(Folder, std::string(C.Name) + "-vst", C, ""),
+              Render(Folder, std::string(C.Name) + "-lv2", C, HarmoloBundlePath()));
+  }
+  // A preset file loads through either edition's state call: the last case's state as one.
+  const std::string Preset = Folder.File("delays-vst.state");
+  const TRenderCase Plain{"preset", {"--block", "128"}};
+  EXPECT_EQ(Render(Folder, "preset-vst", Plain, "", Preset), Render(Folder, "preset-lv2", Plain, HarmoloBundlePath(), Preset));
+}
+
+int NoteOns(const std::vector<TLv2Midi>& Out) {
+  int N = 0;
+  for (const TLv2Midi& M : Out) N += (M.Status & 0xF0) == 0x90 && M.Data2 > 0;
+  return N;
+}
+
+TEST(Lv2Midi, ChordsFollowTheHostsTransport) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  // Stopped: every event counts from the block's start.
+  std::vector<TLv2Midi> Out = Host.Run(256, {{100, 0x90, 60, 100}});
+  ASSERT_EQ(Out.size(), 3u);
+  for (const TLv2Midi& M : Out) EXPECT_EQ(M.Frame, 0);
+  EXPECT_EQ(Out[0].Data1, 60);
+  EXPECT_EQ(Out[1].Data1, 64);
+  EXPECT_EQ(Out[2].Data1, 67);
+  Host.Run(256, {{5, 0x80, 60, 0}});
+  // Rolling from frame 10000: at the event's own frame; a 10 ms start delay lands 441 frames on,
+  // in the next block, as the host's frame moves on without further positions.
+  Host.Controls[6] = 10;  // Note2 Start
+  const TLv2TestHost::TPosition Rolling{10000, true};
+  Out = Host.Run(256, {{32, 0x90, 62, 90}}, &Rolling);
+  ASSERT_EQ(NoteOns(Out), 2);
+  EXPECT_EQ(Out[0].Frame, 32);
+  EXPECT_EQ(Out[1].Frame, 32);
+  Out = Host.Run(256, {});
+  ASSERT_EQ(NoteOns(Out), 1);
+  EXPECT_EQ(Out[0].Data1, 66);
+  EXPECT_EQ(Out[0].Frame, 32 + 441 - 256);
+  // Pass-through messages go on; a stop sends nothing that was not due.
+  Out = Host.Run(64, {{3, 0xB1, 7, 99}});
+  ASSERT_EQ(Out.size(), 1u);
+  EXPECT_EQ(Out[0].Status, 0xB1);
+  EXPECT_EQ(Out[0].Frame, 3);
+}
+
+TEST(Lv2Midi, OutputIsInTimeOrderAndNothingDueIsLost) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  const TLv2TestHost::TPosition Rolling{0, true};
+  Host.Controls[0] = 10;   // Note1 Start: 441 frames
+  Host.Controls[12] = 1;   // Note3 Start: 44.1 frames, rounds to the same block
+  std::vector<TLv2Midi> All;
+  for (int b = 0; b < 8; ++b) {
+    std::vector<TLv2Midi> In;
+    if (b == 0) In = {{0, 0x90, 60, 100}};
+    std::vector<TLv2Midi> Out = Host.Run(441, In, b == 0 ? &Rolling : nullptr);
+    for (size_t i = 1; i < Out.size(); ++i) EXPECT_LE(Out[i - 1].Frame, Out[i].Frame);
+    for (const TLv2Midi& M : Out) {
+      EXPECT_GE(M.Frame, 0);
+      EXPECT_LT(M.Frame, 441);
+      All.push_back({M.Frame + 441 * b, M.Status, M.Data1, M.Data2});
+    }
+  }
+  // Note1 is due at exactly the next block's first frame: it goes out there.
+  ASSERT_EQ(NoteOns(All), 3);
+  bool Seen = false;
+  for (const TLv2Midi& M : All)
+    if (M.Data1 == 60 && (M.Status & 0xF0) == 0x90) {
+      Seen = true;
+      EXPECT_EQ(M.Frame, 441);
+    }
+  EXPECT_TRUE(Seen);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The state as LV2 hosts keep it: saved by lilv with the port values into a folder, reopened in
+// a new instance with the very program-chunk bytes and the same port values.
+#include <gtest/gtest.h>
+
+#include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
+
+#include <lv2/presets/presets.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "klLv2TestHost.h"
+#include "klTestHost.h"
+
+namespace {
+
+// A value of every parameter inside its range, none of them the default, each an exact eighth
+// of its range, so that the VST 2 host's normalised values carry it exactly.
+std::vector<float> SomeValues(const TLv2TestHost& Host) {
+  std::vector<float> V;
+  for (size_t i = 0; i < Host.Controls.size(); ++i) {
+    const float Min = i == 30 ? -36 : (i % 6 == 4 ? -100 : 0);
+    const float Max = i == 30 ? 36 : (i % 6 == 4 ? 100 : (i % 6 == 5 ? 200 : 1000));
+    const float k = static_cast<float>(i % 7 + 1);
+    V.push_back(Min + (Max - Min) * k / 8);
+  }
+  return V;
+}
+
+TEST(Lv2State, ReopensWithTheSameBytesAndPortValues) {
+  TLv2TempFolder Folder;
+  std::vector<uint8_t> Saved;
+  std::vector<float> Ports;
+  {
+    TLv2TestHost Host(HarmoloBundlePath());
+    Host.SetControls(SomeValues(Host));
+    Host.Run(64, {{0, 0x90, 86, 100}, {1, 0x80, 86, 0}});  // switch key: the Minor slot
+    Saved = Host.StateBytes();
+    Ports = Host.Controls;
+    Host.SaveState(Folder.Bare(), "state.ttl");
+  }
+  TLv2TestHost Reopened(HarmoloBundlePath());
+  Reopened.LoadState(Folder.Bare(), "state.ttl");
+  Reopened.Run(64, {});
+  EXPECT_EQ(Reopened.Controls, Ports);
+  EXPECT_EQ(Reopened.StateBytes(), Saved);
+}
+
+TEST(Lv2State, IsTheVst2ProgramChunk) {
+  TTestHost Vst(HarmoloLibraryPath());
+  TLv2TestHost Lv2(HarmoloBundlePath());
+  const std::vector<float> Values = SomeValues(Lv2);
+  Lv2.SetControls(Values);
+  Lv2.Run(32, {});
+  for (int i = 0; i < Vst.Effect()->numParams; ++i) {
+    TVstParameterProperties P{};
+    Vst.ParamProperties(i, P);
+    Vst.SetParam(i, (Values[i] - P.minInteger) / static_cast<float>(P.maxInteger - P.minInteger));
+  }
+  EXPECT_EQ(Lv2.StateBytes(), Vst.GetChunk(true));
+}
+
+// A restore puts the state's values in force even where the host's ports still hold older ones;
+// the next move of a port is the host's again.
+TEST(Lv2State, RestoreIsNotUndoneByPortsTheHostHasNotMoved) {
+  TLv2TempFolder Folder;
+  std::vector<uint8_t> Stored;
+  {
+    TLv2TestHost Source(HarmoloBundlePath());
+    Source.SetControls(SomeValues(Source));
+    Source.Run(32, {});
+    Stored = Source.StateBytes();
+  }
+  TLv2TestHost Host(HarmoloBundlePath());
+  Host.Controls[2] = 250;  // the host's own value, not the state's
+  Host.Run(32, {});
+  TTestHost Reader(HarmoloLibraryPath());
+  Reader.SetChunk(Stored, true);
+  // Restore through the state interface alone, as a host restoring a plug-in state without ports.
+  auto* Iface = static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(Host.Instance(), LV2_STATE__interface));
+  ASSERT_NE(Iface, nullptr);
+  struct TIn {
+    const std::vector<uint8_t>* Bytes;
+    uint32_t Chunk;
+  } In{&Stored, Host.Map(LV2_ATOM__Chunk)};
+  auto Retrieve = [](LV2_State_Handle H, uint32_t, size_t* Size, uint32_t* Type, uint32_t* Flags) -> const void* {
+    auto* I = static_cast<TIn*>(H);
+    *Size = I->Bytes->size(), *Type = I->Chunk, *Flags = LV2_STATE_IS_POD;
+    return I->Bytes->data();
+  };
+  ASSERT_EQ(Iface->restore(lilv_instance_get_handle(Host.Instance()), Retrieve, &In, 0, nullptr), LV2_STATE_SUCCESS);
+  Host.Run(32, {});
+  EXPECT_EQ(Host.StateBytes(), Stored);
+  Host.Controls[2] = 400;
+  Host.Run(32, {});
+  Reader.SetParam(2, 0.4f);
+  EXPECT_EQ(Host.StateBytes(), Reader.GetChunk(true));
+}
+
+// Hosts list the factory presets the bundle carries, one for each preset file in its Presets
+// folder; loading one gives the instance the file's very bytes and the ports its values.
+TEST(Lv2State, FactoryPresetsAreOfferedAsLv2Presets) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  std::vector<std::filesystem::path> Files;
+  for (const auto& E : std::filesystem::directory_iterator(HarmoloBundlePath() + "/Presets"))
+    if (E.path().extension() == ".kelvanep") Files.push_back(E.path());
+  ASSERT_GE(Files.size(), 10u);
+  LilvNode* PresetClass = lilv_new_uri(Host.World(), LV2_PRESETS__Preset);
+  LilvNodes* Presets = lilv_plugin_get_related(Host.Plugin(), PresetClass);
+  ASSERT_EQ(lilv_nodes_size(Presets), Files.size());
+  LilvNode* Label = lilv_new_uri(Host.World(), "http://www.w3.org/2000/01/rdf-schema#label");
+  int Checked = 0;
+  LILV_FOREACH(nodes, i, Presets) {
+    const LilvNode* Preset = lilv_nodes_get(Presets, i);
+    lilv_world_load_resource(Host.World(), Preset);
+    LilvNode* Name = lilv_world_get(Host.World(), Preset, Label, nullptr);
+    ASSERT_NE(Name, nullptr);
+    const std::string File = HarmoloBundlePath() + "/Presets/" + lilv_node_as_string(Name) + ".kelvanep";
+    lilv_node_free(Name);
+    std::ifstream In(File, std::ios::binary);
+    const std::vector<uint8_t> Bytes{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(Bytes.empty()) << File;
+    Host.LoadPreset(Preset);
+    Host.Run(32, {});
+    // As the VST 2 library holds the same bytes from its host (the preset's name goes, as it
+    // names no file in the user's presets folder), and the ports hold the preset's values.
+    TTestHost Vst(HarmoloLibraryPath());
+    Vst.SetChunk(Bytes, true);
+    EXPECT_EQ(Host.StateBytes(), Vst.GetChunk(true)) << File;
+    for (size_t p = 0; p < Host.Controls.size(); ++p) {
+      TVstParameterProperties P{};
+      Vst.ParamProperties(static_cast<int>(p), P);
+      EXPECT_EQ(Host.Controls[p], std::round(P.minInteger + Vst.GetParam(static_cast<int>(p)) * (P.maxInteger - P.minInteger)))
+          << File << " parameter " << p;
+    }
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, static_cast<int>(Files.size()));
+  lilv_node_free(Label);
+  lilv_nodes_free(Presets);
+  lilv_node_free(PresetClass);
+}
+
+}  // namespace
