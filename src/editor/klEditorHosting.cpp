@@ -18,6 +18,7 @@
 #include "klToolkitMessagePresenter.h"
 #include "klVSTPluginBase.h"
 #include "klVst2Abi.h"
+#include "klZoom.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -49,6 +50,7 @@ public:
       FDialogs = std::make_unique<TklInputDialogs>(FForm.get(), &FPresenter);
       FPlugin.SetDialogs(FDialogs.get());
       FPlugin.SetEditorForm(FForm.get());
+      FForm->SetScale(ZoomScale(FPlugin.Zoom(), ParentWindow));
       // Opened with the plug-in's values already on its controls.
       FForm->ShowIn(ParentWindow);
     } catch (...) {
@@ -95,6 +97,7 @@ const TEditorClass GHarmoloEditor = [] {
   C.Height = TfrmEditor::kHeight;
   C.ActivateSkin = &ActivateSkinOf;
   C.Open = &OpenEditor;
+  C.ZoomScale = &ZoomScale;
   return C;
 }();
 
@@ -127,6 +130,7 @@ bool PumpOnce() {
 }
 
 bool GShowingEditorWindow = false;
+TWindow* GEditorFrame = nullptr;  // the window ShowEditorWindow shows, while it does
 
 }  // namespace
 
@@ -147,6 +151,7 @@ void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<b
     TRect Screen = Platform().ScreenRect();
     Frame.Open(nullptr, {Screen.X + (Screen.W - Width) / 2, Screen.Y + (Screen.H - Height) / 2, Width, Height});
     Frame.Native()->SetTitle(Module.EffectName);
+    GEditorFrame = &Frame;
     if (Dispatch(Module, vst::effEditOpen, Frame.Native()->NativeHandle()) != 0) {
       while (!Closed && !Stop.load() && Frame.IsOpen()) {
         Dispatch(Module, vst::effEditIdle);
@@ -157,5 +162,14 @@ void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<b
   } catch (...) {
     // No window system: nothing to show.
   }
+  GEditorFrame = nullptr;
   GShowingEditorWindow = false;
+}
+
+bool ResizeEditorWindow(int Width, int Height) {
+  if (!GEditorFrame) return false;
+  const TRect B = GEditorFrame->ScreenBounds();
+  // Grown or shrunk about its centre, as the user would expect of a window that changes size.
+  GEditorFrame->SetBounds({B.X + (B.W - Width) / 2, B.Y + (B.H - Height) / 2, Width, Height});
+  return true;
 }

@@ -75,6 +75,11 @@ public:
   virtual void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) = 0;
   // Sounds the system's warning beep (backends implement it); toolkit code calls WarningBeep.
   virtual void Beep() {}
+  // The screen's scale where a native window is (1.0 at 96 dpi), as the system's settings give it.
+  virtual double SystemScale(void* NativeHandle) {
+    (void)NativeHandle;
+    return 1.0;
+  }
 };
 
 // [ui] The platform of this process: the native one unless a test installed another.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "klIniFile.h"
+
 namespace {
 
 const double kZooms[] = {1.25, 1.5, 1.75, 2.0};
@@ -101,3 +103,43 @@ TEST_F(EditorFixture, ZoomedTextIsRasterisedAtTheZoomedSizeNotEnlarged) {
 }
 
 }  // namespace
+
+TEST_F(EditorFixture, ZoomMenuStoresTheChoiceAsksTheHostForTheSizeAndRedraws) {
+  const std::string Settings = BaseFolder() + "Settings.ini";
+  ChooseMenu({"Lowest Octave", "0"});
+  EXPECT_EQ(TIniFile(Settings).ReadInteger("Config", "Zoom", -1), -1) << "no key until a zoom is chosen";
+
+  ChooseMenu({"Zoom", "200%"});
+  EXPECT_EQ(Host.SizeWindows, (std::vector<std::pair<int, int>>{{1416, 1104}}));
+  EXPECT_EQ(Editor->Scale(), 2.0);
+  EXPECT_EQ(Editor->Buffer().Width(), 1416);
+  EXPECT_EQ(Editor->Buffer().Height(), 1104);
+  TVstRect* Rect = nullptr;
+  ASSERT_EQ(Plugin->Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
+  EXPECT_EQ(Rect->right - Rect->left, 1416);
+  EXPECT_EQ(Rect->bottom - Rect->top, 1104);
+  EXPECT_EQ(TIniFile(Settings).ReadInteger("Config", "Zoom", -1), 200);
+  EXPECT_EQ(TIniFile(Settings).ReadInteger("Config", "LowestOctave", -1), 0) << "the other keys stay";
+
+  // A host that cannot resize: the window keeps its size, the choice is kept for the next opening.
+  Host.ResizesWindows = false;
+  ChooseMenu({"Zoom", "125%"});
+  EXPECT_EQ(Editor->Scale(), 2.0);
+  EXPECT_EQ(Editor->lblInfo->Caption(), "Zoom: takes effect when the editor is opened again");
+  EXPECT_EQ(Plugin->Zoom(), 125);
+
+  // Follow System: the screen's scale rounded to the nearest factor.
+  Host.ResizesWindows = true;
+  struct TCase {
+    double Screen, Scale;
+  } Cases[] = {{2.0, 2.0}, {1.3, 1.25}, {1.0, 1.0}, {3.0, 2.0}};
+  for (const TCase& C : Cases) {
+    P.SystemScaleValue = C.Screen;
+    ChooseMenu({"Zoom", "Follow System"});
+    EXPECT_EQ(Editor->Scale(), C.Scale) << C.Screen;
+  }
+  EXPECT_EQ(TIniFile(Settings).ReadInteger("Config", "Zoom", -1), 0);
+  CloseEditor();
+  Create();
+  EXPECT_EQ(Plugin->Zoom(), 0) << "a new instance reads it";
+}
