@@ -16,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home/Documents" "$scratch/lib" "$root/docs/pictures"
 # The library as the archives hold it, with the factory presets beside it (the main menu then
 # offers to restore them).
-cp "$build_dir/bin/Harmolo.so" "$scratch/lib/"
+cp -p "$build_dir/bin/Harmolo.so" "$scratch/lib/"  # its date is the build date About shows
 "$build_dir/bin/harmolo-factory-presets" "$scratch/lib/Presets" >/dev/null
 # A home of its own too: nothing of the user's settings is read or written.
 HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DOCUMENTS_DIR="$scratch/home/Documents" \

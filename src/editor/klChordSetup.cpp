@@ -197,6 +197,11 @@ void TfrmChordSetup::CreateControls() {
       FClickOutside.MouseBusy = true;
       if (Button == TMouseButton::Left) PreviewRow(I);
     };
+    // Quick presses arrive as double-clicks: each one starts the chord again.
+    Key->OnDblClick = [this, I](TWidget*) {
+      FClickOutside.MouseBusy = true;
+      PreviewRow(I);
+    };
     Key->OnMouseEnter = [Key](TWidget*) {
       Key->ColorRole = TSkinRole::Accent;
       Key->Invalidate();

@@ -109,8 +109,16 @@ TfrmEditor::TfrmEditor(IEditorPlugin& Plugin) : TfrmVSTEditorMenu(Plugin) {
 }
 
 TfrmEditor::~TfrmEditor() {
-  // The page goes with the window, without telling a window that is going away.
+  // The page goes with the window, without telling a window that is going away; what the user
+  // typed on it is stored first, as "&Back" stores it, so a host closing the editor loses nothing.
   FClosing = true;
+  if (ChordSetupPage) {
+    try {
+      ChordSetupPage->Close();
+    } catch (...) {
+      // Nothing may leave the host's close call.
+    }
+  }
   ChordSetupPage = nullptr;
   FChordSetupPage.reset();
 }

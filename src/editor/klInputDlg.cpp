@@ -7,6 +7,7 @@ TfrmInputDlg::TfrmInputDlg() : TDialog("X", 300, 102) {
   lblPrompt = Client()->Add<TLabel>("X");
   lblPrompt->SetBounds({7, 7, 276, 13});
   lblPrompt->Font = Segoe;
+  lblPrompt->WordWrap = true;
   txtValue = Client()->Add<TEdit>();
   txtValue->SetBounds({7, 23, 276, 23});
   txtValue->Font = Segoe;

@@ -58,7 +58,9 @@ struct TNumberAsk {
     if (R != TModalResult::OK) return Finish(false);
     Number = Dlg->txtNumeric->Value();
     if (Minimum != Maximum && (Number < Minimum || Number > Maximum)) {
-      // Shown again after a short pause; the thread goes on meanwhile.
+      // Shown again after a short pause; the thread goes on meanwhile, but the owner stays
+      // blocked as if the question were still up, so no second question can open in the pause.
+      Dlg->ShowModal(Owner, nullptr);
       Dlg->ReaskTimer.OnTimer = [Self](TTimer* T) {
         std::shared_ptr<TNumberAsk> Run = Self;  // the handler is dropped below, and Self with it
         T->SetEnabled(false);

@@ -17,8 +17,6 @@ namespace {
 
 // The instance whose module is being made: its host callback has no effect record to find it by yet.
 thread_local TLv2Harmolo* GCreating = nullptr;
-// Set while this thread runs a block: what the module does there is no editor's change.
-thread_local bool GInRun = false;
 
 LV2_URID_Map* FindMap(const LV2_Feature* const* Features) {
   for (int i = 0; Features && Features[i]; ++i)
@@ -52,7 +50,11 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) 
   FEffect->resvd1 = reinterpret_cast<intptr_t>(this);  // the host's field: how callbacks find us
   FEffect->dispatcher(FEffect, vst::effOpen, 0, 0, nullptr, 0);
   FEffect->dispatcher(FEffect, vst::effSetSampleRate, 0, 0, nullptr, static_cast<float>(SampleRate));
-  for (uint32_t i = 0; i < lv2ports::kParameters; ++i) FTaken[i] = ParameterValue(i);
+  for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
+    FUnconnected[i] = ParameterValue(i);
+    FControl[i] = &FUnconnected[i];
+    SetTaken(i, FUnconnected[i]);
+  }
 }
 
 TLv2Harmolo::~TLv2Harmolo() {
@@ -63,7 +65,8 @@ float TLv2Harmolo::ParameterValue(uint32_t Index) { return FModule->VSTModuleGet
 
 void TLv2Harmolo::ConnectPort(uint32_t Port, void* Data) {
   if (Port >= lv2ports::kFirstParameter && Port < lv2ports::kCount) {
-    FControl[Port - lv2ports::kFirstParameter] = static_cast<const float*>(Data);
+    const uint32_t i = Port - lv2ports::kFirstParameter;
+    FControl[i] = Data ? static_cast<const float*>(Data) : &FUnconnected[i];
     return;
   }
   switch (Port) {
@@ -85,7 +88,7 @@ void TLv2Harmolo::Deactivate() { FEffect->dispatcher(FEffect, vst::effMainsChang
 // ---- one block ---------------------------------------------------------------------------
 
 void TLv2Harmolo::Run(uint32_t Frames) {
-  GInRun = true;
+  FRunThread.store(pthread_self(), std::memory_order_relaxed);
   FBlockFrames = Frames;
   TakeControlPorts();
   if (FEvents) {
@@ -106,21 +109,31 @@ void TLv2Harmolo::Run(uint32_t Frames) {
   FEffect->processReplacing(FEffect, nullptr, Outputs, static_cast<int32_t>(Frames));
   EndMidiOut(Frames);
   if (FRolling) FFrame += Frames;
-  GInRun = false;
+  FRunThread.store(pthread_t{}, std::memory_order_relaxed);
 }
 
 // A port the host moved since the module last took it goes to the module in the parameter's units.
+// Every block looks at every port, so the look is a compare of bits; a change is rare.
 void TLv2Harmolo::TakeControlPorts() {
+#pragma GCC unroll 31
   for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
-    const float* Port = FControl[i];
-    if (!Port) continue;
-    const float Value = *Port;
-    if (Value == FTaken[i] || std::isnan(Value)) continue;
-    FTaken[i] = Value;
-    const TVSTParameterProperty& P = FModule->ParameterProperties[i];
-    FModule->SetParameter(static_cast<int>(i), std::clamp(Value, P.Min, P.Max));
+    uint32_t Bits;
+    std::memcpy(&Bits, FControl[i], sizeof Bits);
+    if (Bits != FTakenBits[i]) [[unlikely]]
+      TakeControlPort(i, Bits);
   }
 }
+
+void TLv2Harmolo::TakeControlPort(uint32_t Index, uint32_t Bits) {
+  FTakenBits[Index] = Bits;
+  float Value;
+  std::memcpy(&Value, &Bits, sizeof Value);
+  if (std::isnan(Value)) return;
+  const TVSTParameterProperty& P = FModule->ParameterProperties[Index];
+  FModule->SetParameter(static_cast<int>(Index), std::clamp(Value, P.Min, P.Max));
+}
+
+void TLv2Harmolo::SetTaken(uint32_t Index, float Value) { std::memcpy(&FTakenBits[Index], &Value, sizeof Value); }
 
 void TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
   const LV2_Atom* Speed = nullptr;
@@ -233,24 +246,33 @@ intptr_t KLVST_CALL TLv2Harmolo::HostCallback(TVstEffect* Effect, int32_t Opcode
 
 intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   (void)Value, (void)Opt;
-  ILv2ParameterListener* Listener = GInRun ? nullptr : FListener.load();
   switch (Opcode) {
     case vst::audioMasterGetTime: return reinterpret_cast<intptr_t>(&FTimeInfo);
     case vst::audioMasterProcessEvents: ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr)); return 1;
     case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(FTimeInfo.sampleRate);
-    case vst::audioMasterAutomate:
+    case vst::audioMasterAutomate: {
       // The editor's own changes: the port belongs to the host, so only the editor's port write
       // may move it (a value the module set from a MIDI controller stays the module's).
+      ILv2ParameterListener* Listener = EditorListener();
       if (Listener && Index >= 0 && Index < static_cast<int32_t>(lv2ports::kParameters))
         Listener->ParameterAutomated(static_cast<uint32_t>(Index), ParameterValue(static_cast<uint32_t>(Index)));
       return 1;
+    }
     case vst::audioMasterBeginEdit:
-    case vst::audioMasterEndEdit:
+    case vst::audioMasterEndEdit: {
+      ILv2ParameterListener* Listener = EditorListener();
       if (Listener && Index >= 0 && Index < static_cast<int32_t>(lv2ports::kParameters))
         Listener->ParameterTouched(static_cast<uint32_t>(Index), Opcode == vst::audioMasterBeginEdit);
       return 1;
+    }
     default: return 0;
   }
+}
+
+// What the module does inside a block (on the thread running it) is no editor's change.
+ILv2ParameterListener* TLv2Harmolo::EditorListener() {
+  if (pthread_equal(FRunThread.load(std::memory_order_relaxed), pthread_self())) return nullptr;
+  return FListener.load();
 }
 
 // ---- state -------------------------------------------------------------------------------
@@ -277,6 +299,5 @@ LV2_State_Status TLv2Harmolo::Restore(LV2_State_Retrieve_Function Retrieve, LV2_
 // After a restore the module holds the state's values: a port the host has not moved since must
 // not take them back to its older value.
 void TLv2Harmolo::ForgetPortChanges() {
-  for (uint32_t i = 0; i < lv2ports::kParameters; ++i)
-    if (FControl[i]) FTaken[i] = *FControl[i];
+  for (uint32_t i = 0; i < lv2ports::kParameters; ++i) SetTaken(i, *FControl[i]);
 }

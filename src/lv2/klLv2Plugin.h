@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include <pthread.h>
+
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -63,7 +65,10 @@ private:
   static intptr_t KLVST_CALL HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                           void* Ptr, float Opt);
   intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
+  ILv2ParameterListener* EditorListener();
   void TakeControlPorts();
+  [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
+  void SetTaken(uint32_t Index, float Value);
   void ReadTransport(const LV2_Atom_Object* Position);
   void PassMidiIn(uint32_t Frames);
   void FlushMidiIn();
@@ -81,9 +86,11 @@ private:
   TVSTModule* FModule = nullptr;
   TVstEffect* FEffect = nullptr;
   std::atomic<ILv2ParameterListener*> FListener{nullptr};
+  std::atomic<pthread_t> FRunThread{};  // the thread inside Run, if any
 
-  std::array<const float*, lv2ports::kParameters> FControl{};
-  std::array<float, lv2ports::kParameters> FTaken{};  // the port values the module last took
+  std::array<const float*, lv2ports::kParameters> FControl{};     // never null: see FUnconnected
+  std::array<uint32_t, lv2ports::kParameters> FTakenBits{};      // the port values the module last took
+  std::array<float, lv2ports::kParameters> FUnconnected{};       // stands in for a port the host has not connected
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;
   float* FAudio[2] = {nullptr, nullptr};

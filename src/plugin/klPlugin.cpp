@@ -203,7 +203,8 @@ void TVSTPlugin::VSTModuleProcessMidi(const TVstMidiEvent& Event) {
     if (CollectChordKey(Channel, Data1, Data2, Delta)) return;
     PlayKey(Channel, Data1, Data2, NoteTime);
   } else if (Kind == 0x80 || Kind == 0x90) {
-    if (ReleasePassedKey(Channel, Data1, Data2, Delta)) return;
+    ReleasePassedKey(Channel, Data1, Data2, Delta);
+    // Also when the key went through as well: a key pressed again while its chord sounded.
     if (Data1 == ChordSwitches->LastNote()) ReleaseChord(NoteTime, false);
   } else {
     PassThrough(Kind, Channel, Data1, Data2, Delta);
@@ -248,17 +249,24 @@ bool TVSTPlugin::CollectChordKey(int32_t Channel, int32_t Key, int32_t Velocity,
   if (FCollected) return false;  // handed over; the editor ends learning at its next idle
   // The player hears what is played, as played.
   MidiNoteOn(Channel, Key, Velocity, Delta);
-  FPassedKeys.Add(Key);
-  FPassedChannel[Key] = static_cast<uint8_t>(Channel);
+  FPassedKeys[Channel].Add(Key);
+  FPassedChannels |= static_cast<uint16_t>(1u << Channel);
   FCollector.NoteOn(Key);
   return true;
 }
 
 bool TVSTPlugin::ReleasePassedKey(int32_t Channel, int32_t Key, int32_t Velocity, int32_t Delta) {
-  if (FPassedKeys.Empty() || !FPassedKeys.Has(Key)) [[likely]]
+  if (FPassedChannels == 0) [[likely]]
     return false;
-  FPassedKeys.Remove(Key);
-  MidiNoteOff(Channel, Key, Velocity, Delta);
+  // As for a chord's key, the key-up's channel is not compared: it ends the key on the channel the
+  // key went through on, its own first.
+  int32_t On = FPassedKeys[Channel].Has(Key) ? Channel : -1;
+  for (int32_t C = 0; C < 16 && On < 0; ++C)
+    if (FPassedKeys[C].Has(Key)) On = C;
+  if (On < 0) return false;
+  FPassedKeys[On].Remove(Key);
+  if (FPassedKeys[On].Empty()) FPassedChannels &= static_cast<uint16_t>(~(1u << On));
+  MidiNoteOff(On, Key, Velocity, Delta);
   const int32_t Row = FChordLearnRow.load(std::memory_order_acquire);
   const uint32_t Turn = FChordLearnTurn.load(std::memory_order_acquire);
   if (Row >= 0 && Turn == FCollectingTurn && !FCollected && FCollector.NoteOff(Key)) {
@@ -269,11 +277,15 @@ bool TVSTPlugin::ReleasePassedKey(int32_t Channel, int32_t Key, int32_t Velocity
 }
 
 void TVSTPlugin::SendPassedKeysOff(int& Room) {
-  for (int32_t Key = 0; Key < 128 && !FPassedKeys.Empty(); ++Key) {
-    if (!FPassedKeys.Has(Key) || Room == 0) continue;
-    MidiNoteOff(FPassedChannel[Key], Key, 0, 0);
-    FPassedKeys.Remove(Key);
-    --Room;
+  for (int32_t Channel = 0; Channel < 16 && FPassedChannels != 0; ++Channel) {
+    TNoteSet& Keys = FPassedKeys[Channel];
+    for (int32_t Key = 0; Key < 128 && Room > 0 && !Keys.Empty(); ++Key) {
+      if (!Keys.Has(Key)) continue;
+      MidiNoteOff(Channel, Key, 0, 0);
+      Keys.Remove(Key);
+      --Room;
+    }
+    if (Keys.Empty()) FPassedChannels &= static_cast<uint16_t>(~(1u << Channel));
   }
 }
 

@@ -160,8 +160,9 @@ private:
   uint32_t FCollectingTurn = 0;   // [audio]
   bool FCollected = true;         // [audio] the turn's chord has been handed over
   TChordCollector FCollector;     // [audio]
-  TNoteSet FPassedKeys;           // [audio] keys that went through unchanged, waiting for their key-up
-  uint8_t FPassedChannel[128] = {};  // [audio]
+  // [audio] Keys that went through unchanged, per channel, waiting for their key-ups.
+  TNoteSet FPassedKeys[16];
+  uint16_t FPassedChannels = 0;  // [audio] a bit for each channel with keys waiting
   TChordSetup FLoading;  // a state load's slots, read apart until they are published
   TRowPlan FRowPlan;  // [audio]
   // Each row parameter's entry, found by name once.

@@ -15,8 +15,20 @@ void TLabel::Fit() {
 
 void TLabel::Paint(TCanvas& C) {
   TColor Col = ColorA(FixedColor) ? FixedColor : SkinColor(Usable() ? ColorRole : TSkinRole::DisabledText);
-  DrawTextIn(C, Font, FCaption, ClientRect(), Col, Alignment,
-             ShowAccelChar ? TAmpersand::Accelerator : TAmpersand::Literal);
+  const TAmpersand Amp = ShowAccelChar ? TAmpersand::Accelerator : TAmpersand::Literal;
+  const std::vector<std::string> Lines = WordWrap ? WrapText(Font, FCaption, Width()) : std::vector<std::string>{};
+  if (Lines.size() <= 1) {
+    DrawTextIn(C, Font, FCaption, ClientRect(), Col, Alignment, Amp);
+    return;
+  }
+  // Wrapped lines, one line height apart, centred as a block; what does not fit is cut at the edge.
+  const int LineH = FontMetrics(Font).LineHeight;
+  const int Top = (Height() - LineH * int(Lines.size())) / 2;
+  C.Save();
+  C.ClipRect(ClientRect());
+  for (size_t I = 0; I < Lines.size(); ++I)
+    DrawTextIn(C, Font, Lines[I], {0, Top + int(I) * LineH, Width(), LineH}, Col, Alignment, Amp);
+  C.Restore();
 }
 
 char32_t TLabel::Accelerator() const { return ShowAccelChar && FocusControl ? AcceleratorOf(FCaption) : 0; }

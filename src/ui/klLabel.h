@@ -1,4 +1,5 @@
-// One line of text.
+// A line of text, or with WordWrap the caption wrapped to the width, its lines centred as a block
+// in the height.
 #pragma once
 #include "klFont.h"
 #include "klSkin.h"
@@ -16,6 +17,7 @@ public:
   TTextAlign Alignment = TTextAlign::Left;
   bool ShowAccelChar = true;
   bool AutoSize = false;
+  bool WordWrap = false;
   // The widget the accelerator focuses.
   TWidget* FocusControl = nullptr;
   void Paint(TCanvas& C) override;

@@ -246,7 +246,8 @@ void TWindow::UpdateHover(TPoint P, TShiftState) {
     FHover->MouseEnter();
     FHover->Invalidate();
   }
-  if (FNative) FNative->SetCursor(FHover ? FHover->Cursor : TCursor::Default);
+  // A widget that holds the mouse keeps its cursor for the whole drag, wherever the pointer goes.
+  if (FNative) FNative->SetCursor(FCapture ? FCapture->Cursor : FHover ? FHover->Cursor : TCursor::Default);
 }
 
 static TMouseEvent LocalEvent(TWidget* W, TPoint P, TMouseButton B, TShiftState Shift) {

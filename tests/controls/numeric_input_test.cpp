@@ -87,6 +87,16 @@ TEST_F(NumericInputTest, DragStepsPerMoveMessage) {
   }
 }
 
+TEST_F(NumericInputTest, TheDragCursorStaysWhenThePointerLeavesTheBox) {
+  P.MouseDown(At(12));
+  for (int Y : {0, -10, -40, 60}) {
+    P.MouseMove(At(Y));
+    EXPECT_EQ(P.ShownCursor(*W), TCursor::SizeNS) << Y;
+  }
+  P.MouseUp(At(60));
+  EXPECT_EQ(P.ShownCursor(*W), TCursor::Default);
+}
+
 TEST_F(NumericInputTest, CursorDuringADragAndTheVeto) {
   bool Allow = true;
   int Downs = 0, Ups = 0;

@@ -713,6 +713,29 @@ TEST_F(ChordSetupTest, APressOnARowsKeyPlaysItsChordAsTypedFromMiddleC) {
   EXPECT_EQ(Slots().Slots[4].GetNotesText(), "0,4,7,11");  // heard, not stored
 }
 
+// A second press while the chord sounds starts it again, half a second from then.
+TEST_F(ChordSetupTest, APressWhileTheChordSoundsStartsItAgain) {
+  Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+  TfrmChordSetup& Page = OpenPage();
+  Block(512);
+  P.Click(Centre(Page.lblRow[2]));  // D: Minor
+  for (int I = 0; I < 10; ++I) Block(512);
+  Host.Sent.clear();
+  P.Click(Centre(Page.lblRow[2]));
+  Block(512);
+  using TNotes = std::vector<std::tuple<int, int, int>>;
+  EXPECT_EQ(SentNotes(), (TNotes{{0x80, 60, 100}, {0x80, 63, 100}, {0x80, 67, 100},
+                                 {0x90, 60, 100}, {0x90, 63, 100}, {0x90, 67, 100}}));
+  Host.Sent.clear();
+  int Frames = 512;
+  while (Host.Sent.empty() && Frames < 44100) {
+    Block(512);
+    Frames += 512;
+  }
+  ASSERT_EQ(SentNotes().size(), 3u);
+  EXPECT_EQ(Frames - 512 + Host.Sent[0].Delta, 22050);
+}
+
 TEST_F(ChordSetupTest, NothingIsQueuedForAHostThatProcessesNothing) {
   TfrmChordSetup& Page = OpenPage();
   P.Click(Centre(Page.lblRow[0]));  // no block yet

@@ -110,6 +110,32 @@ TEST_F(EditorFixture, SetControllerByNumberThroughTheNumberDialog) {
   EXPECT_EQ(BindingsOf(*Plugin), (TBindings{{"Note1 Velocity Scale", 74}}));
 }
 
+// A number out of range is asked for again after a short pause; until the answer is in, the
+// editor takes no input, so no second question can open and no second assignment land.
+TEST_F(EditorFixture, SetControllerOutOfRangeKeepsTheEditorBlockedThroughThePause) {
+  ChooseMenu({"MIDI Set CC"});
+  P.Click(At(Editor->Rows[0].dialVelocity));
+  ASSERT_NE(OpenDialog<TfrmInputDlgNumeric>(), nullptr);
+  P.Type("200");
+  P.Key(vk::Return);
+  ASSERT_EQ(OpenDialog<TfrmInputDlgNumeric>(), nullptr) << "closed for the pause";
+  P.Click(At(Editor->btnMenu));
+  EXPECT_FALSE(Editor->ddmMenu.IsOpen()) << "the editor takes no input in the pause";
+  P.Click(At(Editor->Rows[1].dialVelocity));
+  P.Advance(300);
+  auto* D = OpenDialog<TfrmInputDlgNumeric>();
+  ASSERT_NE(D, nullptr) << "asked again";
+  EXPECT_EQ(D->Caption(), "MIDI Set CC: Note1 Velocity Scale");
+  P.Key(vk::Escape);
+  P.Advance(300);
+  EXPECT_EQ(OpenDialog<TfrmInputDlgNumeric>(), nullptr);
+  EXPECT_EQ(BindingsOf(*Plugin), TBindings{});
+  // Input is back once the question is over.
+  P.Click(At(Editor->btnMenu));
+  EXPECT_TRUE(Editor->ddmMenu.IsOpen());
+  Editor->ddmMenu.Close();
+}
+
 struct TResetCase {
   const char* Control;
   TShiftState Shift;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "klCanvas.h"
 #include "klDesktop.h"
 #include "klHeadless.h"
 #include "klInputDialogs.h"
@@ -39,6 +40,35 @@ protected:
   std::unique_ptr<TWindow> Editor;
   std::unique_ptr<TklInputDialogs> Dialogs;
 };
+
+// The text dialog's prompt wraps at its width and stands centred in its height: a prompt of two
+// lines in a prompt area made taller shows ink in two bands, as far from its top as its bottom.
+TEST_F(InputDialogsTest, TextDialogPromptWrapsAndIsCentredVertically) {
+  Dialogs->InputText("Save Preset", "A prompt much longer than the dialog is wide, so that it wraps", "", 50, true,
+                     nullptr);
+  auto* D = Open<TfrmInputDlg>();
+  ASSERT_NE(D, nullptr);
+  TLabel& L = *D->lblPrompt;
+  L.SetBounds({L.Left(), L.Top(), L.Width(), 60});
+  TImage Img(L.Width(), L.Height(), RGBA(255, 255, 255));
+  TCanvas C(Img);
+  L.FixedColor = RGBA(0, 0, 0);
+  L.Paint(C);
+  std::vector<bool> Inked(size_t(Img.Height()), false);
+  for (int Y = 0; Y < Img.Height(); ++Y)
+    for (int X = 0; X < Img.Width(); ++X)
+      if (Img.Pixel(X, Y) != RGBA(255, 255, 255)) Inked[size_t(Y)] = true;
+  int First = -1, Last = -1, Bands = 0;
+  for (int Y = 0; Y < Img.Height(); ++Y) {
+    if (!Inked[size_t(Y)]) continue;
+    if (Y == 0 || !Inked[size_t(Y - 1)]) ++Bands;
+    if (First < 0) First = Y;
+    Last = Y;
+  }
+  EXPECT_EQ(Bands, 2);
+  EXPECT_LE(std::abs(First - (Img.Height() - 1 - Last)), 4) << First << " " << Last;
+  P.Key(vk::Escape);
+}
 
 struct TTextCase {
   bool EmptyAllowed;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -107,6 +108,49 @@ TEST_F(HostingTest, RealInputAndTheHostsWheelNoticeReachTheEditor) {
     EXPECT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows);
   }
   Host->EditClose();
+}
+
+// Hosts keep the keyboard focus on a window of their own. While a menu or a page of the editor
+// is open, the keys the user types reach it all the same, wherever the pointer is.
+TEST_F(HostingTest, OpenMenusAndPagesTakeTheKeyboardFromTheHostsFocusedWindow) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not yet checked under wine: the win32 popups' keyboard";
+#endif
+  THostWindow Window(Screen, {0, 0, kEditorWidth + 40, kEditorHeight + 40});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  const TScreenRect Frame = Window.Bounds();
+  const size_t Windows = Screen.TopLevelWindows(Window.Handle()).size();
+  // The host takes the focus back and the pointer rests on the host's own part of its window.
+  auto WithHostFocus = [&](const std::function<void()>& Send) {
+    Window.TakeFocus();
+    Screen.MoveMouse(Frame.X + kEditorWidth + 20, Frame.Y + kEditorHeight + 20);
+    Idle(3);
+    Send();
+    Idle();
+  };
+  struct TCase {
+    const char* What;
+    int X, Y, Button;
+  };
+  const TCase Cases[] = {{"the main menu", 19, 21, 1}, {"a delay slider's value menu", 346, 78, 3}};
+  for (const TCase& C : Cases) {
+    Click(Frame, C.X, C.Y, C.Button);
+    ASSERT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows + 1) << C.What << " opens";
+    WithHostFocus([&] { Screen.Key(TTestKey::Escape); });
+    EXPECT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows) << C.What << " closes on Escape";
+  }
+
+  // Typed into the chord setup page's first name field; the host then closes the editor on the
+  // page, and the chunk it takes next holds the new name.
+  Click(Frame, 645, 527);
+  ASSERT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows + 1) << "the chord setup page";
+  WithHostFocus([&] { Screen.Type("zq7"); });
+  Host->EditClose();
+  const std::vector<uint8_t> Chunk = Host->GetChunk(true);
+  const std::string Bytes(Chunk.begin(), Chunk.end());
+  const std::string Wide("z\0q\0007\0", 6);
+  EXPECT_TRUE(Bytes.find("zq7") != std::string::npos || Bytes.find(Wide) != std::string::npos);
 }
 
 TEST_F(HostingTest, TwoInstancesEditorsLiveSideBySide) {
@@ -234,6 +278,8 @@ TEST_F(HostingTest, AKeyOfTheChordSetupPageIsHeardUntilThePageOrTheEditorCloses)
   for (bool CloseEditor : {false, true}) {
     Host->Received.clear();
     if (CloseEditor) {
+      // Past the double-click time: "Chord Setup" lies where "Back" was just pressed.
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
       Press(ChordSetup.X, ChordSetup.Y);
       Run(6);
     }

@@ -50,7 +50,11 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (waitpid(FPid, nullptr, WNOHANG) == 0) kill(FPid, SIGKILL), waitpid(FPid, nullptr, 0);
   }
-  bool Running() const { return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0; }
+  // Reaps the process once it has ended, so that its id is never signalled afterwards.
+  bool Running() {
+    if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) != 0) FPid = -1;
+    return FPid > 0;
+  }
 
 private:
   pid_t FPid = -1;
@@ -76,14 +80,22 @@ protected:
                                       Folder.File("jackd.log"));
     Wait(1500);
   }
-  // jalv.gtk3 with the plug-in and its editor; the editor's frame once it is drawn.
-  TScreenRect Open(const std::vector<std::string>& Options) {
-    std::vector<std::string> Args = {"jalv.gtk3"};
+  // jalv.gtk3 (or another jalv) with the plug-in and its editor; the editor's frame once drawn.
+  TScreenRect Open(const std::vector<std::string>& Options, const std::string& Program = "jalv.gtk3") {
+    std::vector<std::string> Args = {Program};
     Args.insert(Args.end(), Options.begin(), Options.end());
     Args.push_back("http://kelvane.com/plugins/harmolo");
     Jalv = std::make_unique<TProcess>(Args, Folder.File("jalv.log"));
-    for (int i = 0; i < 100; ++i) {
+    int Starts = 1;
+    for (int i = 0; i < 150; ++i) {
       Wait(100);
+      // A JACK server still starting turns jalv away: it tries again, as a user would.
+      if (!Jalv->Running() && Starts < 5) {
+        Wait(500);
+        Jalv = std::make_unique<TProcess>(Args, Folder.File("jalv.log"));
+        ++Starts;
+        continue;
+      }
       Screen.Sync();
       for (const TScreenRect& R : Screen.TopLevelWindows())
         if (R.W >= kEditorWidth && R.H >= kEditorHeight) {
@@ -117,6 +129,16 @@ TEST_F(JalvTest, EditorIsDrawnInTheHostsWindowAndShowsTheHostsValues) {
   ASSERT_GT(Again.W, 0);
   const TScreenPicture Default = Screen.Grab({Again.X + Knob.X, Again.Y + Knob.Y, Knob.W, Knob.H});
   EXPECT_NE(Turned.Pixels, Default.Pixels);
+}
+
+// jalv's console host cannot embed: it shows the editor through the show interface, in the
+// editor's own window.
+TEST_F(JalvTest, ConsoleHostShowsTheEditorInItsOwnWindow) {
+  const TScreenRect Frame = Open({"-s"}, "jalv");
+  ASSERT_GT(Frame.W, 0);
+  const TScreenPicture Shown = Screen.Grab(Frame);
+  std::set<uint32_t> Colours(Shown.Pixels.begin(), Shown.Pixels.end());
+  EXPECT_GT(Colours.size(), 50u) << "the editor's controls, not a plain window";
 }
 
 }  // namespace

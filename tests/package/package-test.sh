@@ -76,13 +76,18 @@ diff -r "$lin/Presets" "$cmp_dirs" || fail "the first instance did not put the f
 echo "the first instance put ${#presets[@]} factory presets into the documents folder"
 
 step "the unpacked LV2 bundle: lv2info reads it, and it renders as the unpacked library does"
-lv2_out="$(LV2_PATH="$lin:/usr/lib/lv2" lv2info http://kelvane.com/plugins/harmolo 2>"$work/lv2info.err")" ||
+# A folder of LV2 bundles, as ~/.lv2 is: lilv takes everything in LV2_PATH's folders for a bundle.
+mkdir -p "$work/lv2"
+cp -r "$lin/Harmolo.lv2" "$work/lv2/"
+lv2_out="$(LV2_PATH="$work/lv2:/usr/lib/lv2" lv2info http://kelvane.com/plugins/harmolo 2>"$work/lv2info.err")" ||
   fail "lv2info cannot read the unpacked bundle"
 [ ! -s "$work/lv2info.err" ] || { cat "$work/lv2info.err"; fail "lv2info warns about the unpacked bundle"; }
-grep -q "Bundle: *file://$lin/Harmolo.lv2/" <<<"$lv2_out" || fail "lv2info found the bundle elsewhere"
-"$render" "$root/examples/melody.mid" "$work/lv2.mid" --plugin "$lin/Harmolo.lv2" --preset "$lin/Presets/Jazz Voicings.kelvanep" >/dev/null
-cmp "$work/Jazz Voicings.mid" "$work/lv2.mid" || fail "the unpacked bundle renders differently from the library"
-echo "the bundle renders 'Jazz Voicings' as the library does"
+grep -q "Bundle: *file://$work/lv2/Harmolo.lv2/" <<<"$lv2_out" || fail "lv2info found the bundle elsewhere"
+# A preset without random parts: the random generator is seeded from the clock.
+"$render" "$root/examples/melody.mid" "$work/so.mid" --plugin "$lin/Harmolo.so" --preset "$lin/Presets/Cascade.kelvanep" >/dev/null
+"$render" "$root/examples/melody.mid" "$work/lv2.mid" --plugin "$lin/Harmolo.lv2" --preset "$lin/Presets/Cascade.kelvanep" >/dev/null
+cmp "$work/so.mid" "$work/lv2.mid" || fail "the unpacked bundle renders differently from the library"
+echo "the bundle renders 'Cascade' as the library does"
 
 step "the unpacked Windows x86-64 DLL under wine finds the guide beside it"
 menu_height() {  # probe command...

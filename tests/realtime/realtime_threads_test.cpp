@@ -119,7 +119,7 @@ private:
   void PreviewChord() {
     TChordSwitch Typed;
     Typed.SetNotesText(AnyOffsets());
-    FPlugin.PreviewChord(Typed.Notes());
+    if (FPlugin.PreviewChord(Typed.Notes())) FPreviews.fetch_add(1);
   }
   void ReleasePreview() { FPlugin.ReleasePreview(); }
   void SaveProject() {
@@ -127,7 +127,11 @@ private:
     void* Data = nullptr;
     FEffect->dispatcher(FEffect, vst::effGetChunk, 1, 0, &Data, 0);
   }
-  void EditIdle() { FEffect->dispatcher(FEffect, vst::effEditIdle, 0, 0, nullptr, 0); }
+  void EditIdle() {
+    const bool Learning = FPlugin.ChordLearnRow() >= 0;
+    FEffect->dispatcher(FEffect, vst::effEditIdle, 0, 0, nullptr, 0);
+    if (Learning && FPlugin.ChordLearnRow() < 0) FLearned.fetch_add(1);  // a played chord was handed over
+  }
 
   int Uniform(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRandom); }
   const std::string& AnyParameterName() { return FPlugin.ParameterValues().Items(Uniform(0, 30)).Name; }
@@ -146,6 +150,13 @@ private:
   TVSTPlugin& FPlugin;
   std::mt19937 FRandom;
   bool FSavesProjects;
+
+public:
+  int64_t ChordsLearned() const { return FLearned.load(); }
+  int64_t PreviewsQueued() const { return FPreviews.load(); }
+
+private:
+  std::atomic<int64_t> FLearned{0}, FPreviews{0};
 };
 
 // What a host does on a thread of its own: restores project chunks (program and bank, with
@@ -233,6 +244,8 @@ TEST(RealtimeThreadsTest, EditorSideChangesWhilePlayingAllocateNothingOnTheAudio
   TEditorSide Editor(Host.Effect(), kSeed + 1);
   const TAllocationCounts Counts = PlayAgainst(Performance, {&Editor});
   Performance.Finish();
+  EXPECT_GT(Editor.ChordsLearned(), 0) << "no chord was learned from the keys played";
+  EXPECT_GT(Editor.PreviewsQueued(), 0) << "no chord was heard from the editor";
 
   EXPECT_EQ(Counts.Allocations, 0u) << "counted by " << AllocationCountingMethod();
   EXPECT_EQ(Counts.Frees, 0u) << "counted by " << AllocationCountingMethod();

@@ -43,6 +43,12 @@ public:
   TCursor Cursor = TCursor::Default;
 };
 
+TCursor THeadlessPlatform::ShownCursor(const TWindow& W) const {
+  for (const THeadlessWindow* H : FWindows)
+    if (&H->FWindow == &W) return H->Cursor;
+  return TCursor::Default;
+}
+
 THeadlessPlatform::THeadlessPlatform(TRect Screen, TPoint ParentOrigin) : FScreen(Screen), FParentOrigin(ParentOrigin) {}
 THeadlessPlatform::~THeadlessPlatform() = default;
 

@@ -47,6 +47,8 @@ public:
   // Every shown window in stacking order, composed over a plain background.
   TImage Screenshot(const TRect& Area, TColor Background = RGBA(90, 96, 104));
   size_t NativeWindowCount() const { return FWindows.size(); }
+  // The mouse cursor the window system shows over this window.
+  TCursor ShownCursor(const TWindow& W) const;
 
 private:
   friend class THeadlessWindow;

@@ -1,7 +1,8 @@
 // The X11 backend: its own display connection (never XInitThreads: the host may be threaded
 // differently), windows as children of the host's Window id, events drained without blocking
 // from the host's idle calls, exposes merged and painted once, XPutImage of the dirty region,
-// popups as override-redirect windows with a pointer grab so a press outside closes them.
+// popups as override-redirect windows with a pointer grab so a press outside closes them, and a
+// keyboard grab so that keys reach them while the host keeps the focus.
 // The toolkit's headers come first: Xlib defines macros (None, Status) that clash with its names.
 #include "klCommon.h"
 #include "klDesktop.h"
@@ -154,7 +155,8 @@ public:
   std::map<Window, TX11Window*> FWindows;
   std::map<TCursor, Cursor> FCursors;
   std::string FClipboard;
-  Window FGrabbed = 0;
+  Window FGrabbed = 0;      // holds the pointer
+  Window FKeysGrabbed = 0;  // holds the keyboard
   Time FLastPress = 0;
   unsigned FLastButton = 0;
   TPoint FLastPressAt;
@@ -223,6 +225,10 @@ public:
       if (FP.FGrabbed == FWin) {
         XUngrabPointer(D, CurrentTime);
         FP.FGrabbed = 0;
+      }
+      if (FP.FKeysGrabbed == FWin) {
+        XUngrabKeyboard(D, CurrentTime);
+        FP.FKeysGrabbed = 0;
       }
       XFreeGC(D, FGC);
       XDestroyWindow(D, FWin);
@@ -314,20 +320,35 @@ TX11Window* TX11Platform::At(TPoint Root) {
   return nullptr;
 }
 
-// While a menu is up its newest level holds the pointer, so presses anywhere reach us.
+// While a menu is up its newest level holds the pointer, so presses anywhere reach us, and the
+// keyboard: hosts keep the focus on a window of their own, so a popup or a page that waited for
+// the focus would never see a key. A page (a dialog) holds the keyboard while it is the active one.
 void TX11Platform::UpdateGrab() {
   if (!FDpy) return;
-  Window Want = 0;
-  if (TDesktop::Get().Popup())
+  Window Want = 0, WantKeys = 0;
+  if (TDesktop::Get().Popup()) {
     for (auto& [Id, W] : FWindows)
       if (W->FKind == TWindowKind::Popup && W->FMapped) Want = Id;
-  if (Want == FGrabbed) return;
-  if (FGrabbed) XUngrabPointer(FDpy, CurrentTime);
-  FGrabbed = 0;
-  if (Want &&
-      XGrabPointer(FDpy, Want, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                   GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
-    FGrabbed = Want;
+    WantKeys = Want;
+  } else if (TWindow* Active = TDesktop::Get().ActiveWindow()) {
+    for (auto& [Id, W] : FWindows)
+      if (&W->FWindow == Active && W->FKind == TWindowKind::Dialog && W->FMapped) WantKeys = Id;
+  }
+  if (Want != FGrabbed) {
+    if (FGrabbed) XUngrabPointer(FDpy, CurrentTime);
+    FGrabbed = 0;
+    if (Want &&
+        XGrabPointer(FDpy, Want, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+      FGrabbed = Want;
+  }
+  if (WantKeys != FKeysGrabbed) {
+    if (FKeysGrabbed) XUngrabKeyboard(FDpy, CurrentTime);
+    FKeysGrabbed = 0;
+    // Our own windows still get their keys as usual; the rest come to the grabbing one.
+    if (WantKeys && XGrabKeyboard(FDpy, WantKeys, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess)
+      FKeysGrabbed = WantKeys;
+  }
 }
 
 int KeyFromSym(KeySym S) {
@@ -367,6 +388,8 @@ void TX11Platform::Dispatch(XEvent& E) {
     case DestroyNotify:
       // The host destroyed our parent (and so us) first: forget the id, never touch it again.
       if (E.xdestroywindow.window == W->FWin) {
+        if (FGrabbed == W->FWin) FGrabbed = 0;
+        if (FKeysGrabbed == W->FWin) FKeysGrabbed = 0;
         FWindows.erase(W->FWin);
         W->FWin = 0;
         TW.HandleNativeGone();

@@ -38,6 +38,8 @@ public:
   void MoveMouse(int X, int Y);               // screen coordinates
   void Button(int Button, bool Down);         // 1 left, 2 middle, 3 right, 4/5 wheel up/down
   void Key(TTestKey K);
+  // Types letters and digits as key presses, to whatever window the keyboard goes to.
+  void Type(const std::string& Text);
   // Visible top-level windows in stacking order, bottom first; Except is left out.
   std::vector<TScreenRect> TopLevelWindows(void* Except = nullptr);
   // Asks a top-level window at this screen rectangle to close, as its close box would.
@@ -61,6 +63,8 @@ public:
   void* Handle() const;
   const TScreenRect& Bounds() const { return FBounds; }
   void Resize(int W, int H);
+  // The host gives its own window the keyboard focus, as hosts keep it.
+  void TakeFocus();
   // The host destroys its window, with whatever the plug-in put in it.
   void Destroy();
   TScreenPicture Grab();  // the window's own area, as the screen shows it

@@ -130,6 +130,18 @@ void TTestScreen::Key(TTestKey K) {
   Sync();
 }
 
+void TTestScreen::Type(const std::string& Text) {
+  for (char Ch : Text) {
+    const WORD Vk = LOBYTE(VkKeyScanW(wchar_t(Ch)));
+    INPUT In[2] = {};
+    In[0].type = In[1].type = INPUT_KEYBOARD;
+    In[0].ki.wVk = In[1].ki.wVk = Vk;
+    In[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, In, sizeof(INPUT));
+  }
+  Sync();
+}
+
 std::vector<TScreenRect> TTestScreen::TopLevelWindows(void* Except) {
   Sync();
   std::vector<TScreenRect> Out;
@@ -153,6 +165,14 @@ THostWindow::THostWindow(TTestScreen& Screen, const TScreenRect& Bounds) : FScre
 }
 
 THostWindow::~THostWindow() { Destroy(); }
+
+void THostWindow::TakeFocus() {
+  if (FHandle) {
+    SetForegroundWindow(reinterpret_cast<HWND>(FHandle));
+    SetFocus(reinterpret_cast<HWND>(FHandle));
+  }
+  FScreen.Sync();
+}
 
 void* THostWindow::Handle() const { return reinterpret_cast<void*>(FHandle); }
 

@@ -79,6 +79,16 @@ void TTestScreen::Key(TTestKey K) {
   Sync();
 }
 
+void TTestScreen::Type(const std::string& Text) {
+  Display* D = Dpy(FNative);
+  for (char Ch : Text) {
+    KeyCode C = XKeysymToKeycode(D, XStringToKeysym(std::string(1, Ch).c_str()));
+    XTestFakeKeyEvent(D, C, True, 0);
+    XTestFakeKeyEvent(D, C, False, 0);
+  }
+  Sync();
+}
+
 std::vector<TScreenRect> TTestScreen::TopLevelWindows(void* Except) {
   Display* D = Dpy(FNative);
   Sync();
@@ -155,6 +165,11 @@ void THostWindow::Destroy() {
   if (!FHandle) return;
   XDestroyWindow(Dpy(FScreen.Native()), Window(FHandle));
   FHandle = 0;
+  FScreen.Sync();
+}
+
+void THostWindow::TakeFocus() {
+  if (FHandle) XSetInputFocus(Dpy(FScreen.Native()), Window(FHandle), RevertToParent, CurrentTime);
   FScreen.Sync();
 }
 
