@@ -8,5 +8,6 @@ bool IsMouseOverControl(TWidget* Control) {
   TPoint P = Platform().CursorPos();
   TRect S = W->ScreenBounds();
   if (!S.Contains(P.X, P.Y)) return false;
-  return W->WidgetAt(P.X - S.X, P.Y - S.Y) == Control;
+  const TPoint L = W->ScreenToLogical(P);
+  return W->WidgetAt(L.X, L.Y) == Control;
 }

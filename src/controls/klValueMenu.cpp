@@ -34,6 +34,5 @@ TPoint ScreenPointOf(TWidget* Control, TPoint Local) {
   TWindow* W = Control->Window();
   TPoint P = Control->ToWindow(Local);
   if (!W) return P;
-  TRect S = W->ScreenBounds();
-  return {S.X + P.X, S.Y + P.Y};
+  return W->LogicalToScreen(P);
 }

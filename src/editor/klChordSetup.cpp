@@ -246,7 +246,8 @@ void TfrmChordSetup::BuildChordMenu() {
 // ---- showing ------------------------------------------------------------------------------------
 
 void TfrmChordSetup::ShowOver(TWindow& Owner, std::function<void()> Done) {
-  TRect Area = Owner.ScreenBounds();
+  // Over the whole editor: its place on the screen, its size in logical units.
+  TRect Screen = Owner.ScreenBounds(), Area{Screen.X, Screen.Y, Owner.Width(), Owner.Height()};
   SetBounds(Area);
   FormShow();
   Open(nullptr, Area, &Owner);

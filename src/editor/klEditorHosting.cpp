@@ -17,6 +17,7 @@
 #include "klEditorPlugin.h"
 #include "klPluginEditor.h"
 #include "klVst2Abi.h"
+#include "klZoom.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ public:
       FDialogs = std::make_unique<TklInputDialogs>(FForm.get(), &FPresenter);
       FSite.LendDialogs(FDialogs.get());
       FSite.AttachEditor(FForm.get());
+      FForm->SetScale(ZoomScale(FSite.Plugin().Zoom(), ParentWindow));
       // Opened with the plug-in's values already on its controls.
       FForm->ShowIn(ParentWindow);
     } catch (...) {
@@ -102,6 +104,7 @@ const TEditorClass GHarmoloEditor = [] {
   C.Height = TfrmEditor::kHeight;
   C.ActivateSkin = &ActivateSkinOf;
   C.Open = &OpenEditor;
+  C.ZoomScale = &ZoomScale;
   return C;
 }();
 
@@ -112,6 +115,7 @@ intptr_t Dispatch(TVSTModule& Module, int32_t Opcode, void* Ptr = nullptr) {
 
 bool GShowingEditorWindow = false;
 constexpr int kWaitMs = 10;  // between idle calls when nothing happens
+TWindow* GEditorFrame = nullptr;  // the window ShowEditorWindow shows, while it does
 
 }  // namespace
 
@@ -132,6 +136,7 @@ void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<b
     TRect Screen = Platform().ScreenRect();
     Frame.Open(nullptr, {Screen.X + (Screen.W - Width) / 2, Screen.Y + (Screen.H - Height) / 2, Width, Height});
     Frame.Native()->SetTitle(Module.EffectName);
+    GEditorFrame = &Frame;
     if (Dispatch(Module, vst::effEditOpen, Frame.Native()->NativeHandle()) != 0) {
       while (!Closed && !Stop.load() && Frame.IsOpen()) {
         Dispatch(Module, vst::effEditIdle);
@@ -142,5 +147,14 @@ void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<b
   } catch (...) {
     // No window system: nothing to show.
   }
+  GEditorFrame = nullptr;
   GShowingEditorWindow = false;
+}
+
+bool ResizeEditorWindow(int Width, int Height) {
+  if (!GEditorFrame) return false;
+  const TRect B = GEditorFrame->ScreenBounds();
+  // Grown or shrunk about its centre, as the user would expect of a window that changes size.
+  GEditorFrame->SetBounds({B.X + (B.W - Width) / 2, B.Y + (B.H - Height) / 2, Width, Height});
+  return true;
 }

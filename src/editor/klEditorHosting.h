@@ -14,3 +14,6 @@ void RegisterHarmoloEditor();
 // on Windows; ignored elsewhere), and returns when the user closes that window or Stop is set.
 // The window's events are handled here meanwhile: the caller may unload the library right after.
 void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<bool>& Stop);
+// [ui] Gives that window of our own a new inside size, as a host does on audioMasterSizeWindow;
+// false when none is showing.
+bool ResizeEditorWindow(int Width, int Height);

@@ -52,7 +52,7 @@ void ShowInputDialog(TDialog& Dlg, TWindow* Owner, std::function<void(TModalResu
   TPoint P;
   if (Owner && Owner->Native()) {
     TPoint O = Owner->Native()->ScreenOrigin();
-    P = {O.X + (Owner->Width() - W) / 2, O.Y + (Owner->Height() - H) / 2};
+    P = {O.X + Owner->ToDevice(Owner->Width() - W) / 2, O.Y + Owner->ToDevice(Owner->Height() - H) / 2};
   } else {
     P = TDialog::CentredOn(nullptr, W, H);
   }

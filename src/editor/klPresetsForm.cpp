@@ -102,7 +102,7 @@ std::string TfrmPresets::SelectedFile() const {
 void TfrmPresets::ShowOver(TWindow& Owner, std::function<void(TModalResult)> Done) {
   TPoint Origin = Owner.IsOpen() ? Owner.Native()->ScreenOrigin() : TPoint{Owner.Left(), Owner.Top()};
   int W = Owner.Width() - 2 * kFrame, H = Owner.Height() - 2 * kFrame;
-  TRect Bounds{Origin.X + (Owner.Width() - W) / 2, Origin.Y + (Owner.Height() - H) / 2, W, H};
+  TRect Bounds{Origin.X + Owner.ToDevice(Owner.Width() - W) / 2, Origin.Y + Owner.ToDevice(Owner.Height() - H) / 2, W, H};
   SetBounds(Bounds);
   FormShow();
   Open(nullptr, Bounds, &Owner);
@@ -163,10 +163,10 @@ void TfrmPresets::lstPresetsMouseUp(TMouseButton Button, int X, int Y) {
   SetMouseHeld(false);
   if (Button != TMouseButton::Right || !IsOpen()) return;
   // The list's popup menu, at the pointer, about the entry the press selected (or kept).
-  TRect S = ScreenBounds(), L = lstPresets->WindowRect();
+  TRect L = lstPresets->WindowRect();
   FMenuOpen = true;
   UpdateTimerHold();
-  popMenu.Popup(this, {S.X + L.X + X, S.Y + L.Y + Y}, [this, Alive = std::weak_ptr<bool>(FAlive)](TMenuItem*) {
+  popMenu.Popup(this, LogicalToScreen({L.X + X, L.Y + Y}), [this, Alive = std::weak_ptr<bool>(FAlive)](TMenuItem*) {
     if (Alive.expired()) return;
     FMenuOpen = false;
     FMenuPress = Platform().IsLeftButtonDown() || Platform().IsRightButtonDown();

@@ -75,8 +75,8 @@ void TfrmVSTEditorBase::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect(
 void TfrmVSTEditorBase::FocusControlUnderCursor() {
   if (!IsOpen() || !AcceptsInput()) return;
   TPoint Cursor = Platform().CursorPos();
-  TRect Screen = ScreenBounds();
-  int X = Cursor.X - Screen.X, Y = Cursor.Y - Screen.Y;
+  const TPoint L = ScreenToLogical(Cursor);
+  int X = L.X, Y = L.Y;
   if (!ClientRect().Contains(X, Y)) return;
   TWidget* W = WidgetAt(X, Y);
   // Buttons keep the focus where it was, as toolbar buttons do; anything else that cannot take

@@ -35,8 +35,9 @@ public:
   bool Updating = false;
 
   // ---- the plug-in's side of the window -------------------------------------------------
-  int Width() const override { return TWidget::Width(); }
-  int Height() const override { return TWidget::Height(); }
+  // The window's size in device pixels, as the host sizes its frame.
+  int Width() const override { return ToDevice(TWidget::Width()); }
+  int Height() const override { return ToDevice(TWidget::Height()); }
   // Input, timers and repaints of every toolkit window, without blocking.
   void Idle() override;
   void ShowInfo(const std::string&) override {}

@@ -12,6 +12,8 @@
 #include "klPathText.h"
 #include "klShell.h"
 #include "klSlider.h"
+#include "klEditorHosting.h"
+#include "klZoom.h"
 
 namespace {
 
@@ -267,7 +269,7 @@ void TfrmVSTEditorMenu::BuildMenu() {
   ddmMenu.Font = {"Segoe UI", 12, false};
   ddmMenu.OnPopup = [this](TWidget*) { ddmMenuPopup(); };
   TMenuItem& M = ddmMenu.Items;
-  auto Item = [](TMenuItem* Parent, const char* Name, const char* Caption, std::function<void()> Click) {
+  auto Item = [](TMenuItem* Parent, const std::string& Name, const std::string& Caption, std::function<void()> Click) {
     TMenuItem* I = Parent->Add(Caption);
     I->Name = Name;
     if (Click) I->OnItemClick = [Click = std::move(Click)](TMenuItem*) { Click(); };
@@ -304,6 +306,11 @@ void TfrmVSTEditorMenu::BuildMenu() {
     I->OnItemClick = [this](TMenuItem* It) { ddmMain_Skin_CarbonClick(It); };
     *SkinItems[K] = I;
   }
+  ddmMain_Zoom = Item(&M, "ddmMain_Zoom", "Zoom", nullptr);
+  Item(ddmMain_Zoom, "ddmMain_Zoom_FollowSystem", "Follow System", [this] { ddmMain_ZoomClick(0); })->Tag = 0;
+  for (int32_t F : kZoomFactors)
+    Item(ddmMain_Zoom, "ddmMain_Zoom_" + std::to_string(F), std::to_string(F) + "%", [this, F] { ddmMain_ZoomClick(F); })
+        ->Tag = F;
   M.AddSeparator();
   ddmMenu_OpenUserGuide = Item(&M, "ddmMenu_OpenUserGuide", "Open User Guide", [this] { ddmMenu_OpenUserGuideClick(); });
   FSeparatorBeforeAbout = M.AddSeparator();
@@ -320,6 +327,7 @@ void TfrmVSTEditorMenu::ddmMenuPopup() {
   for (TMenuItem* I : {ddmMain_LowestOctave_0, ddmMain_LowestOctave_min1, ddmMain_LowestOctave_min2})
     I->Checked = I->Tag == Offset;
   ddmMenu.CheckItemsByTag(Plugin().Style(), ddmMain_Skin, false);
+  ddmMenu.CheckItemsByTag(Plugin().Zoom(), ddmMain_Zoom, false);
   ddmMenu_RestoreFactoryPresets->Visible = Plugin().FactoryPresetCount() > 0;
   bool Guide = !UserGuidePath.empty() && FileIsPresent(UserGuidePath);
   ddmMenu_OpenUserGuide->Visible = Guide;
@@ -358,6 +366,24 @@ void TfrmVSTEditorMenu::ddmMain_LowestOctaveClick(int32_t Value) {
 }
 
 void TfrmVSTEditorMenu::ddmMain_Skin_CarbonClick(TMenuItem* Item) { Plugin().ChooseSkin(Item->Tag); }
+
+void TfrmVSTEditorMenu::ddmMain_ZoomClick(int32_t Zoom) {
+  Plugin().ChooseZoom(Zoom);
+  ApplyZoom();
+}
+
+void TfrmVSTEditorMenu::ApplyZoom() {
+  const double Scale = ZoomScale(Plugin().Zoom(), NativeWindow());
+  if (Scale == this->Scale()) return;
+  const int W = int(std::lround(TWidget::Width() * Scale)), H = int(std::lround(TWidget::Height() * Scale));
+  // The host's frame must grow first: a child window larger than its parent is cut off.
+  // Winamp has no host window to ask: the Config window is our own and resizes itself.
+  if (!Plugin().RequestEditorSize(W, H) && !ResizeEditorWindow(W, H)) {
+    ShowInfo("Zoom: takes effect when the editor is opened again");
+    return;
+  }
+  SetScale(Scale);
+}
 
 void TfrmVSTEditorMenu::ddmMenu_OpenUserGuideClick() {
   if (ShellOpen(UserGuidePath, "", "", kSwShowNormal) > 32) return;

@@ -46,6 +46,7 @@ public:
   TMenuItem* ddmMain_Skin_Light;
   TMenuItem* ddmMain_Skin_Luna;
   TMenuItem* ddmMain_Skin_Smokey;
+  TMenuItem* ddmMain_Zoom;  // "Follow System" and the factors, tagged with their percent
   TMenuItem* ddmMenu_OpenUserGuide;
   TMenuItem* ddmMenu_About;
 
@@ -81,6 +82,9 @@ public:
   void ddmMenu_MidiSetCCClick();
   void ddmMain_LowestOctaveClick(int32_t Value);  // the three items of "Lowest Octave"
   void ddmMain_Skin_CarbonClick(TMenuItem* Item);  // the five items of "Skin"
+  void ddmMain_ZoomClick(int32_t Zoom);
+  // Brings the open window to the zoom setting, as far as the host lets it change its size.
+  void ApplyZoom();
   void ddmMenu_OpenUserGuideClick();
   void ddmMenu_AboutClick();
   void btnPresetsClick() { BrowsePresets(); }

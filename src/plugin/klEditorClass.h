@@ -36,6 +36,8 @@ struct TEditorClass {
   void (*ActivateSkin)(int32_t Style) = nullptr;
   // [ui] Opens the editor as a child of the host's window; null (or raises) when it cannot.
   std::unique_ptr<IEditorSession> (*Open)(IEditorSite& Site, void* ParentWindow) = nullptr;
+  // [ui] Device pixels per designed pixel for a zoom setting (0: the screen's own) over a window.
+  double (*ZoomScale)(int32_t Zoom, void* ParentWindow) = nullptr;
 };
 
 // [ui] The library's entry registers its editor once, before it creates a module; null: none.

@@ -62,6 +62,14 @@ public:
   // ---- settings and folders -------------------------------------------------------------------
   virtual int32_t Style() const = 0;
   virtual void ChooseSkin(int32_t Index) = 0;  // a skin item of the menu
+  // The editor's zoom in percent, 0 following the system; a zoom item of the menu; the host asked
+  // to give the editor's window a new size (false when it cannot).
+  virtual int32_t Zoom() const { return 0; }
+  virtual void ChooseZoom(int32_t Zoom) { (void)Zoom; }
+  virtual bool RequestEditorSize(int Width, int Height) {
+    (void)Width, (void)Height;
+    return false;
+  }
   virtual int32_t LowestOctave() const = 0;
   virtual void SetLowestOctave(int32_t V) = 0;
   virtual const std::string& BaseFolder() const = 0;

@@ -20,6 +20,8 @@ namespace {
 
 const char* const kPresetExtension = ".kelvanep";
 const char* const kSettingsSection = "Config";
+// The editor's zoom factors in percent, as the menu offers them.
+constexpr int32_t kZoomPercents[] = {100, 125, 150, 175, 200};
 constexpr intptr_t kWheelNotice = 0x57686565;  // "Whee"
 
 int32_t ReadRegistryInteger(IRegistry& Reg, const std::string& Key, const std::string& Name, int32_t Default) {
@@ -149,7 +151,14 @@ void TVSTPluginBase::VSTModuleEditGetSize(int& Width, int& Height) {
   if (IPluginEditor* E = Editor()) {
     Width = E->Width();
     Height = E->Height();
+    return;
   }
+  // Before the editor opens, its designed size at the zoom it will open with.
+  const TEditorClass* Class = EditorClass();
+  if (!Class || !Class->ZoomScale) return;
+  const double Scale = Class->ZoomScale(FZoom, nullptr);
+  Width = int(std::lround(Width * Scale));
+  Height = int(std::lround(Height * Scale));
 }
 
 float TVSTPluginBase::VSTModuleGetChunkParameter(int Index) {
@@ -515,6 +524,12 @@ void TVSTPluginBase::LoadSettings() {
       TIniFile Ini(FSettingsFile);
       FStyle = Ini.ReadInteger(kSettingsSection, "Style", 0);
       FLowestOctave = Ini.ReadInteger(kSettingsSection, "LowestOctave", -2);
+      const int32_t Zoom = Ini.ReadInteger(kSettingsSection, "Zoom", -1);
+      FZoomStored = Zoom != -1;
+      // An unknown value follows the system.
+      FZoom = 0;
+      for (int32_t F : kZoomPercents)
+        if (F == Zoom) FZoom = Zoom;
       ReadExtraSettings(Ini);
     } catch (const std::exception&) {
       FStyle = 0;
@@ -531,6 +546,7 @@ void TVSTPluginBase::WriteSettings() {
   TIniFile Ini(FSettingsFile);
   Ini.WriteInteger(kSettingsSection, "Style", FStyle);
   Ini.WriteInteger(kSettingsSection, "LowestOctave", FLowestOctave);
+  if (FZoomStored) Ini.WriteInteger(kSettingsSection, "Zoom", FZoom);
   WriteExtraSettings(Ini);
 }
 
@@ -548,6 +564,17 @@ void TVSTPluginBase::SetStyle(int32_t V) {
   if (V == FStyle) return;
   FStyle = V;
   SaveSettings();
+}
+
+void TVSTPluginBase::ChooseZoom(int32_t Zoom) {
+  FZoomStored = true;
+  if (Zoom == FZoom) return;
+  FZoom = Zoom;
+  SaveSettings();
+}
+
+bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
+  return CallHost(vst::audioMasterSizeWindow, Width, Height) != 0;
 }
 
 void TVSTPluginBase::SetLowestOctave(int32_t V) {

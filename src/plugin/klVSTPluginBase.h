@@ -119,6 +119,11 @@ public:
   const std::string& PresetsFolder() const override { return FPresetsFolder; }  // [any]
   const std::string& SettingsFile() const { return FSettingsFile; }             // [any]
   int32_t Style() const override { return FStyle; }                             // [ui]
+  int32_t Zoom() const override { return FZoom; }  // [ui] percent of the editor's size, 0 following the system
+  // [ui] The zoom item of the menu: stored at once; an open editor takes it as the host allows.
+  void ChooseZoom(int32_t Zoom) override;
+  // [ui] Asks the host to give the editor's window this size in pixels; false when it cannot.
+  bool RequestEditorSize(int Width, int Height) override;
   int32_t LowestOctave() const override { return FLowestOctave; }               // [ui]
   void LoadSettings();           // [ui]
   bool SaveSettings();           // [ui] false (after its message box) when the file was not written
@@ -184,6 +189,8 @@ private:
   std::string FSettingsFile;
   std::string FFactoryPresetsFolder;
   int32_t FStyle = 0;
+  int32_t FZoom = 0;
+  bool FZoomStored = false;  // written back only once a file had it or the user chose one
   int32_t FLowestOctave = 0;
 
   struct TInfoMessage {

@@ -1,5 +1,6 @@
 #include "klCanvas.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -25,7 +26,16 @@ double SegmentDistance(double PX, double PY, double X0, double Y0, double X1, do
 
 }  // namespace
 
-TCanvas::TCanvas(TImage& Target) : FTarget(Target), FClip{0, 0, Target.Width(), Target.Height()} {}
+TCanvas::TCanvas(TImage& Target, double Scale)
+    : FTarget(Target), FScale(Scale), FClip{0, 0, Target.Width(), Target.Height()} {}
+
+int TCanvas::Dev(int V) const { return int(std::lround(double(V) * FScale)); }
+
+TRect TCanvas::DeviceRect(const TRect& R) const {
+  if (FScale == 1.0) return R.Offset(FOrigin.X, FOrigin.Y);
+  const int L = Dev(R.X + FOrigin.X), T = Dev(R.Y + FOrigin.Y);
+  return {L, T, Dev(R.Right() + FOrigin.X) - L, Dev(R.Bottom() + FOrigin.Y) - T};
+}
 
 void TCanvas::Save() { FStack.push_back({FOrigin, FClip}); }
 void TCanvas::Restore() {
@@ -35,8 +45,14 @@ void TCanvas::Restore() {
   FStack.pop_back();
 }
 void TCanvas::Translate(int DX, int DY) { FOrigin = {FOrigin.X + DX, FOrigin.Y + DY}; }
-void TCanvas::ClipRect(const TRect& R) { FClip = FClip.Intersect(R.Offset(FOrigin.X, FOrigin.Y)); }
-TRect TCanvas::ClipBounds() const { return FClip.Offset(-FOrigin.X, -FOrigin.Y); }
+void TCanvas::ClipRect(const TRect& R) { FClip = FClip.Intersect(DeviceRect(R)); }
+TRect TCanvas::ClipBounds() const {
+  if (FScale == 1.0) return FClip.Offset(-FOrigin.X, -FOrigin.Y);
+  // Every logical unit the device clip touches.
+  const int L = int(std::floor(FClip.X / FScale)), T = int(std::floor(FClip.Y / FScale));
+  const int R = int(std::ceil(FClip.Right() / FScale)), B = int(std::ceil(FClip.Bottom() / FScale));
+  return TRect{L, T, R - L, B - T}.Offset(-FOrigin.X, -FOrigin.Y);
+}
 
 void TCanvas::BlendTranslucent(TColor& D, TColor S, int A) {
   int DA = ColorA(D), IA = 255 - A;
@@ -64,7 +80,7 @@ void TCanvas::BlendSpan(TColor* P, int N, TColor C) {
 }
 
 void TCanvas::FillRect(const TRect& R, TColor C) {
-  TRect T = R.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
+  TRect T = DeviceRect(R).Intersect(FClip);
   if (T.Empty()) return;
   for (int Y = T.Y; Y < T.Bottom(); ++Y) {
     TColor* P = FTarget.Row(Y);
@@ -74,8 +90,18 @@ void TCanvas::FillRect(const TRect& R, TColor C) {
 }
 
 void TCanvas::FillGradient(const TRect& R, TColor Top, TColor Bottom) {
-  for (int Y = 0; Y < R.H; ++Y)
-    FillRect({R.X, R.Y + Y, R.W, 1}, MixColor(Top, Bottom, R.H > 1 ? Y * 255 / (R.H - 1) : 0));
+  // One step per device row, so the gradient stays smooth at any scale.
+  const TRect D = DeviceRect(R);
+  Save();
+  const TPoint O = FOrigin;
+  const double S = FScale;
+  FOrigin = {};
+  FScale = 1.0;
+  for (int Y = 0; Y < D.H; ++Y)
+    FillRect({D.X, D.Y + Y, D.W, 1}, MixColor(Top, Bottom, D.H > 1 ? Y * 255 / (D.H - 1) : 0));
+  FOrigin = O;
+  FScale = S;
+  Restore();
 }
 
 // Visits every pixel of the local box, Coverage(pixel centre x, y) gives 0..1. Inside(pixel centre
@@ -84,23 +110,24 @@ void TCanvas::FillGradient(const TRect& R, TColor Top, TColor Bottom) {
 template <class Cov, class Span>
 void TCanvas::Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage, double CentreX, Span Inside,
                     bool Fill) {
+  const TPoint O = ShapeOrigin();
   TRect Box{int(std::floor(X0)) - 1, int(std::floor(Y0)) - 1, 0, 0};
   Box.W = int(std::ceil(X1)) + 1 - Box.X;
   Box.H = int(std::ceil(Y1)) + 1 - Box.Y;
-  TRect T = Box.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
+  TRect T = Box.Offset(O.X, O.Y).Intersect(FClip);
   for (int Y = T.Y; Y < T.Bottom(); ++Y) {
     TColor* P = FTarget.Row(Y);
-    double PY = Y - FOrigin.Y + 0.5;
+    double PY = Y - O.Y + 0.5;
     // Pixels whose centres lie within the row's known span, in target coordinates.
     int SpanL = T.Right(), SpanR = T.Right();
     const double Half = Inside(PY);
     if (Half >= 0) {
-      SpanL = std::clamp(int(std::ceil(CentreX - Half - 0.5)) + FOrigin.X, T.X, T.Right());
-      SpanR = std::clamp(int(std::floor(CentreX + Half - 0.5)) + 1 + FOrigin.X, SpanL, T.Right());
+      SpanL = std::clamp(int(std::ceil(CentreX - Half - 0.5)) + O.X, T.X, T.Right());
+      SpanR = std::clamp(int(std::floor(CentreX + Half - 0.5)) + 1 + O.X, SpanL, T.Right());
     }
     auto Edge = [&](int From, int To) {
       for (int X = From; X < To; ++X) {
-        int A = ToCoverage(Coverage(X - FOrigin.X + 0.5, PY));
+        int A = ToCoverage(Coverage(X - O.X + 0.5, PY));
         if (A) Blend(P[X], C, A);
       }
     };
@@ -134,6 +161,10 @@ double RoundRectInterior(double PY, double CY, double HW, double HH, double R, d
 
 void TCanvas::FillRoundRect(double X, double Y, double W, double H, double Radius, TColor C) {
   if (W <= 0 || H <= 0) return;
+  if (FScale != 1.0) {
+    const TPointF P = DevicePoint(X, Y);
+    X = P.X, Y = P.Y, W *= FScale, H *= FScale, Radius *= FScale;
+  }
   double R = std::clamp(Radius, 0.0, std::min(W, H) / 2);
   double CX = X + W / 2, CY = Y + H / 2;
   Shape(
@@ -143,6 +174,10 @@ void TCanvas::FillRoundRect(double X, double Y, double W, double H, double Radiu
 
 void TCanvas::StrokeRoundRect(double X, double Y, double W, double H, double Radius, double Width, TColor C) {
   if (W <= 0 || H <= 0 || Width <= 0) return;
+  if (FScale != 1.0) {
+    const TPointF P = DevicePoint(X, Y);
+    X = P.X, Y = P.Y, W *= FScale, H *= FScale, Radius *= FScale, Width *= FScale;
+  }
   double R = std::clamp(Radius, 0.0, std::min(W, H) / 2);
   double CX = X + W / 2, CY = Y + H / 2;
   double IW = W / 2 - Width, IH = H / 2 - Width, IR = std::max(R - Width, 0.0);
@@ -161,6 +196,10 @@ void TCanvas::StrokeRoundRect(double X, double Y, double W, double H, double Rad
 
 void TCanvas::FillEllipse(double CX, double CY, double RX, double RY, TColor C) {
   if (RX <= 0 || RY <= 0) return;
+  if (FScale != 1.0) {
+    const TPointF P = DevicePoint(CX, CY);
+    CX = P.X, CY = P.Y, RX *= FScale, RY *= FScale;
+  }
   Shape(CX - RX, CY - RY, CX + RX, CY + RY, C, [&](double PX, double PY) {
     double NX = (PX - CX) / RX, NY = (PY - CY) / RY;
     double L = std::sqrt(NX * NX + NY * NY);
@@ -170,13 +209,23 @@ void TCanvas::FillEllipse(double CX, double CY, double RX, double RY, TColor C) 
 }
 
 void TCanvas::Line(double X0, double Y0, double X1, double Y1, double Width, TColor C) {
+  if (FScale != 1.0) {
+    const TPointF A = DevicePoint(X0, Y0), B = DevicePoint(X1, Y1);
+    X0 = A.X, Y0 = A.Y, X1 = B.X, Y1 = B.Y, Width *= FScale;
+  }
   double H = Width / 2;
   Shape(std::min(X0, X1) - H, std::min(Y0, Y1) - H, std::max(X0, X1) + H, std::max(Y0, Y1) + H, C,
         [&](double PX, double PY) { return H + 0.5 - SegmentDistance(PX, PY, X0, Y0, X1, Y1); });
 }
 
-void TCanvas::Polyline(const std::vector<TPointF>& Pts, double Width, TColor C) {
-  if (Pts.size() < 2) return;
+void TCanvas::Polyline(const std::vector<TPointF>& Pts0, double Width, TColor C) {
+  if (Pts0.size() < 2) return;
+  std::vector<TPointF> Scaled;
+  if (FScale != 1.0) {
+    for (const TPointF& P : Pts0) Scaled.push_back(DevicePoint(P.X, P.Y));
+    Width *= FScale;
+  }
+  const std::vector<TPointF>& Pts = FScale != 1.0 ? Scaled : Pts0;
   double H = Width / 2, L = Pts[0].X, T = Pts[0].Y, R = L, B = T;
   for (auto& P : Pts) { L = std::min(L, P.X); T = std::min(T, P.Y); R = std::max(R, P.X); B = std::max(B, P.Y); }
   // One pass with the nearest segment, so joints are not blended twice.
@@ -188,8 +237,12 @@ void TCanvas::Polyline(const std::vector<TPointF>& Pts, double Width, TColor C) 
   });
 }
 
-void TCanvas::FillConvexPolygon(const std::vector<TPointF>& Pts, TColor C) {
-  if (Pts.size() < 3) return;
+void TCanvas::FillConvexPolygon(const std::vector<TPointF>& Pts0, TColor C) {
+  if (Pts0.size() < 3) return;
+  std::vector<TPointF> Scaled;
+  if (FScale != 1.0)
+    for (const TPointF& P : Pts0) Scaled.push_back(DevicePoint(P.X, P.Y));
+  const std::vector<TPointF>& Pts = FScale != 1.0 ? Scaled : Pts0;
   double L = Pts[0].X, T = Pts[0].Y, R = L, B = T, Area = 0;
   for (size_t I = 0; I < Pts.size(); ++I) {
     auto& P = Pts[I];
@@ -219,6 +272,10 @@ void TCanvas::DrawImage(const TImage& Img, const TRect& Src0, int X, int Y, int 
   TRect Src = Src0.Intersect({0, 0, Img.Width(), Img.Height()});
   X += Src.X - Src0.X;
   Y += Src.Y - Src0.Y;
+  if (FScale != 1.0) {
+    ScaledImage(Img, Src, DeviceRect({X, Y, Src.W, Src.H}), Opacity);
+    return;
+  }
   TRect T = TRect{X, Y, Src.W, Src.H}.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
   int SX = Src.X + (T.X - (X + FOrigin.X)), SY = Src.Y + (T.Y - (Y + FOrigin.Y));
   for (int J = 0; J < T.H; ++J) {
@@ -247,8 +304,24 @@ void TCanvas::TileImage(const TImage& Img, const TRect& R) {
 }
 
 void TCanvas::DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C) {
-  TRect T = TRect{X, Y, W, H}.Offset(FOrigin.X, FOrigin.Y).Intersect(FClip);
-  int MX = T.X - (X + FOrigin.X), MY = T.Y - (Y + FOrigin.Y);
+  if (FScale == 1.0) {
+    DrawDeviceMask(Mask, W, H, Stride, X + FOrigin.X, Y + FOrigin.Y, C);
+    return;
+  }
+  // A mask has no finer version: each of its pixels covers its device rectangle.
+  for (int J = 0; J < H; ++J)
+    for (int I = 0; I < W; ++I) {
+      const uint8_t M = Mask[size_t(J) * size_t(Stride) + size_t(I)];
+      if (!M) continue;
+      const TRect D = DeviceRect({X + I, Y + J, 1, 1});
+      std::vector<uint8_t> Block(size_t(std::max(D.W * D.H, 0)), M);
+      DrawDeviceMask(Block.data(), D.W, D.H, D.W, D.X, D.Y, C);
+    }
+}
+
+void TCanvas::DrawDeviceMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C) {
+  TRect T = TRect{X, Y, W, H}.Intersect(FClip);
+  int MX = T.X - X, MY = T.Y - Y;
   int SA = ColorA(C);
   for (int J = 0; J < T.H; ++J) {
     const uint8_t* M = Mask + size_t(MY + J) * size_t(Stride) + size_t(MX);
@@ -264,6 +337,51 @@ void TCanvas::DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int
       TColor Old = D[I];
       D[I] = RGBA(Ch(ColorR(C), ColorR(Old)), Ch(ColorG(C), ColorG(Old)), Ch(ColorB(C), ColorB(Old)),
                   std::max(ColorA(Old), A));
+    }
+  }
+}
+
+// Each device pixel takes the source's area under it (box filter on reduction, bilinear on enlargement).
+void TCanvas::ScaledImage(const TImage& Img, const TRect& Src, const TRect& Dst, int Opacity) {
+  if (Src.Empty() || Dst.Empty()) return;
+  const TRect T = Dst.Intersect(FClip);
+  const double KX = double(Src.W) / Dst.W, KY = double(Src.H) / Dst.H;
+  auto Sample = [&](double SX, double SY) {
+    // Bilinear between the four nearest pixels of the source rectangle, in premultiplied light.
+    SX = std::clamp(SX - 0.5, 0.0, double(Src.W - 1));
+    SY = std::clamp(SY - 0.5, 0.0, double(Src.H - 1));
+    const int X0 = int(SX), Y0 = int(SY), X1 = std::min(X0 + 1, Src.W - 1), Y1 = std::min(Y0 + 1, Src.H - 1);
+    const double FX = SX - X0, FY = SY - Y0;
+    double Acc[4] = {0, 0, 0, 0};
+    auto Add = [&](int PX, int PY, double Wt) {
+      const TColor P = Img.Pixel(Src.X + PX, Src.Y + PY);
+      const double A = ColorA(P) * Wt;
+      Acc[0] += A;
+      Acc[1] += ColorR(P) * A;
+      Acc[2] += ColorG(P) * A;
+      Acc[3] += ColorB(P) * A;
+    };
+    Add(X0, Y0, (1 - FX) * (1 - FY));
+    Add(X1, Y0, FX * (1 - FY));
+    Add(X0, Y1, (1 - FX) * FY);
+    Add(X1, Y1, FX * FY);
+    return std::array<double, 4>{Acc[0], Acc[1], Acc[2], Acc[3]};
+  };
+  // Reductions average a grid of samples per device pixel; enlargements take one.
+  const int N = std::max(1, int(std::ceil(std::max(KX, KY))));
+  for (int Y = T.Y; Y < T.Bottom(); ++Y) {
+    TColor* D = FTarget.Row(Y);
+    for (int X = T.X; X < T.Right(); ++X) {
+      double A = 0, R = 0, G = 0, B = 0;
+      for (int J = 0; J < N; ++J)
+        for (int I = 0; I < N; ++I) {
+          auto V = Sample((X - Dst.X + (I + 0.5) / N) * KX, (Y - Dst.Y + (J + 0.5) / N) * KY);
+          A += V[0], R += V[1], G += V[2], B += V[3];
+        }
+      if (A <= 0) continue;
+      auto Ch = [A](double V) { return int(std::clamp(V / A + 0.5, 0.0, 255.0)); };
+      const TColor P = RGBA(Ch(R), Ch(G), Ch(B), int(std::clamp(A / (N * N) + 0.5, 0.0, 255.0)));
+      Blend(D[X], P, Opacity);
     }
   }
 }

@@ -11,8 +11,15 @@ struct TPointF {
 
 class TCanvas {
 public:
-  explicit TCanvas(TImage& Target);
+  // Scale: device pixels of the target per logical unit. Callers draw in logical units; each
+  // rectangle's edges are rounded once to device pixels, so neighbours share their edges.
+  explicit TCanvas(TImage& Target, double Scale = 1.0);
   TImage& Target() { return FTarget; }
+  double Scale() const { return FScale; }
+  // A local rectangle's device pixels in the target (absolute, not clipped).
+  TRect DeviceRect(const TRect& R) const;
+  // A local position's device position in the target.
+  TPointF DevicePoint(double X, double Y) const { return {(X + FOrigin.X) * FScale, (Y + FOrigin.Y) * FScale}; }
 
   // Origin and clip in target pixels; Save/Restore nest.
   void Save();
@@ -45,6 +52,8 @@ public:
   void TileImage(const TImage& Img, const TRect& R);
   // Coverage mask (one byte per pixel) in colour C, blended in gamma 2 light for even text weight.
   void DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C);
+  // The same at a device position of the target (absolute), clipped: glyphs rasterised at the scale.
+  void DrawDeviceMask(const uint8_t* Mask, int W, int H, int Stride, int DX, int DY, TColor C);
 
   // One pixel blended with coverage 0..255 (target coordinates, no clip): the primitive of all.
   static void Blend(TColor& D, TColor S, int Coverage) {
@@ -65,12 +74,17 @@ public:
   }
 
 private:
+  int Dev(int V) const;
+  // Where Shape puts local coordinate 0: the origin at scale 1, else coordinates come in device pixels.
+  TPoint ShapeOrigin() const { return FScale == 1.0 ? FOrigin : TPoint{}; }
+  void ScaledImage(const TImage& Img, const TRect& Src, const TRect& Dst, int Opacity);
   static void BlendTranslucent(TColor& D, TColor S, int A);
   static void BlendSpan(TColor* P, int N, TColor C);
   template <class Cov> void Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage);
   template <class Cov, class Span>
   void Shape(double X0, double Y0, double X1, double Y1, TColor C, Cov Coverage, double CentreX, Span Inside, bool Fill);
   TImage& FTarget;
+  double FScale = 1.0;
   TPoint FOrigin;
   TRect FClip;
   struct TState {

@@ -26,6 +26,7 @@ void TDialog::SetCaption(const std::string& C) {
 
 TPoint TDialog::CentredOn(TWindow* Owner, int W, int H) {
   TRect Area = Owner && Owner->IsOpen() ? Owner->ScreenBounds() : Platform().ScreenRect();
+  if (Owner) W = Owner->ToDevice(W), H = Owner->ToDevice(H);
   return {Area.X + (Area.W - W) / 2, Area.Y + (Area.H - H) / 2};
 }
 
@@ -62,8 +63,7 @@ bool TDialog::DialogKey(int Key, TShiftState Shift) {
 bool TDialog::ChromeMouseDown(TPoint P, TMouseButton B) {
   if (P.Y >= kCaptionHeight || B != TMouseButton::Left) return false;
   FDragging = true;
-  TRect S = ScreenBounds();
-  FDragFrom = {S.X + P.X, S.Y + P.Y};
+  FDragFrom = LogicalToScreen(P);
   if (Native()) Native()->CaptureMouse(true);
   return true;
 }
@@ -71,7 +71,7 @@ bool TDialog::ChromeMouseDown(TPoint P, TMouseButton B) {
 void TDialog::ChromeMouseMove(TPoint P) {
   if (!FDragging) return;
   TRect S = ScreenBounds();
-  TPoint Now{S.X + P.X, S.Y + P.Y};
+  TPoint Now = LogicalToScreen(P);
   MoveTo({S.X + Now.X - FDragFrom.X, S.Y + Now.Y - FDragFrom.Y});
   FDragFrom = Now;
 }

@@ -43,16 +43,19 @@ const stbtt_fontinfo& Face(const TFont& F) {
   return Fc.Info;
 }
 
-float Scale(const TFont& F) { return stbtt_ScaleForMappingEmToPixels(&Face(F), float(F.Size)); }
+// Px: the character height in device pixels (the font's size times the window's scale).
+float Scale(const TFont& F, float Px) { return stbtt_ScaleForMappingEmToPixels(&Face(F), Px); }
+float Scale(const TFont& F) { return Scale(F, float(F.Size)); }
 
-const TGlyph& Glyph(const TFont& F, char32_t Cp, int Sub) {
+const TGlyph& Glyph(const TFont& F, float Px, char32_t Cp, int Sub) {
   using TKey = std::tuple<std::string, int, char32_t, int>;
   static std::map<TKey, TGlyph> Cache;
-  TKey Key{FaceResource(F), F.Size, Cp, Sub};
+  // Sizes kept in 64ths of a pixel: every zoom's size is a key of its own.
+  TKey Key{FaceResource(F), int(std::lround(Px * 64)), Cp, Sub};
   auto It = Cache.find(Key);
   if (It != Cache.end()) return It->second;
   const stbtt_fontinfo& Info = Face(F);
-  float S = Scale(F), Shift = float(Sub) / kSubpixels;
+  float S = Scale(F, Px), Shift = float(Sub) / kSubpixels;
   int X0, Y0, X1, Y1;
   int Index = stbtt_FindGlyphIndex(&Info, int(Cp));
   stbtt_GetGlyphBitmapBoxSubpixel(&Info, Index, S, S, Shift, 0, &X0, &Y0, &X1, &Y1);
@@ -84,9 +87,9 @@ std::u32string Shown(const std::string& Text, TAmpersand Amp, int* Underline) {
 }
 
 // Pen positions of each character and the end, in pixels from the line's start.
-std::vector<double> Advances(const TFont& F, const std::u32string& S) {
+std::vector<double> Advances(const TFont& F, const std::u32string& S, float Px) {
   const stbtt_fontinfo& Info = Face(F);
-  float Sc = Scale(F);
+  float Sc = Scale(F, Px);
   std::vector<double> Pos(S.size() + 1, 0.0);
   double X = 0;
   for (size_t I = 0; I < S.size(); ++I) {
@@ -145,20 +148,35 @@ TFontMetrics FontMetrics(const TFont& F) {
 int MeasureText(const TFont& F, const std::string& Text, TAmpersand Amp) {
   int U;
   std::u32string S = Shown(Text, Amp, &U);
-  return int(std::ceil(Advances(F, S).back() - 1e-6));
+  return int(std::ceil(Advances(F, S, float(F.Size)).back() - 1e-6));
 }
 
 void DrawTextAt(TCanvas& C, const TFont& F, const std::string& Text, double X, int Y, TColor Color,
                 TAmpersand Amp) {
   int Underline;
   std::u32string S = Shown(Text, Amp, &Underline);
-  std::vector<double> Pos = Advances(F, S);
-  for (size_t I = 0; I < S.size(); ++I) {
-    double PX = X + Pos[I];
-    int Whole = int(std::floor(PX));
-    int Sub = int((PX - Whole) * kSubpixels);
-    const TGlyph& G = Glyph(F, S[I], Sub);
-    if (!G.Mask.empty()) C.DrawMask(G.Mask.data(), G.W, G.H, G.W, Whole + G.XOff, Y + G.YOff, Color);
+  std::vector<double> Pos = Advances(F, S, float(F.Size));
+  if (C.Scale() != 1.0) {
+    // Rasterised at the device size, so zoomed text is as sharp as text at 100 %.
+    const float Px = float(F.Size * C.Scale());
+    const std::vector<double> DevPos = Advances(F, S, Px);
+    const TPointF Start = C.DevicePoint(X, Y);
+    const int Baseline = int(std::lround(Start.Y));
+    for (size_t I = 0; I < S.size(); ++I) {
+      double PX = Start.X + DevPos[I];
+      int Whole = int(std::floor(PX));
+      int Sub = int((PX - Whole) * kSubpixels);
+      const TGlyph& G = Glyph(F, Px, S[I], Sub);
+      if (!G.Mask.empty()) C.DrawDeviceMask(G.Mask.data(), G.W, G.H, G.W, Whole + G.XOff, Baseline + G.YOff, Color);
+    }
+  } else {
+    for (size_t I = 0; I < S.size(); ++I) {
+      double PX = X + Pos[I];
+      int Whole = int(std::floor(PX));
+      int Sub = int((PX - Whole) * kSubpixels);
+      const TGlyph& G = Glyph(F, float(F.Size), S[I], Sub);
+      if (!G.Mask.empty()) C.DrawMask(G.Mask.data(), G.W, G.H, G.W, Whole + G.XOff, Y + G.YOff, Color);
+    }
   }
   if (Underline >= 0) {
     int L = int(std::floor(X + Pos[size_t(Underline)])), R = int(std::ceil(X + Pos[size_t(Underline) + 1]));

@@ -1,5 +1,7 @@
 #include "klMenu.h"
 
+#include <cmath>
+
 #include "klDesktop.h"
 #include "klFont.h"
 #include "klSkin.h"
@@ -148,7 +150,7 @@ public:
   void OpenSub(TMenuWindow* W, int Row) {
     TRect R = W->RowRect(Row);
     TRect S = W->ScreenBounds();
-    OpenLevel(*W->HotItem(), {S.X + S.W - 3, S.Y + R.Y - kPad - 1}, S.X);
+    OpenLevel(*W->HotItem(), {S.X + S.W - W->ToDevice(3), S.Y + W->ToDevice(R.Y - kPad - 1)}, S.X);
   }
   void Finish(TMenuItem* Chosen) {
     if (!Active()) return;
@@ -202,13 +204,15 @@ void TMenuSession::OpenLevel(TMenuItem& Parent, TPoint At, int AvoidLeft) {
   auto W = std::make_unique<TMenuWindow>(*this, Parent, FMenu.Font);
   TPoint Size = W->Measure();
   TRect Screen = Platform().ScreenRect();
-  TRect B{At.X, At.Y, Size.X, Size.Y};
-  if (B.Right() > Screen.Right()) B.X = FLevels.empty() ? Screen.Right() - B.W : AvoidLeft - B.W + 3;
+  // Fitted on the screen in device pixels; the window itself is sized in logical units.
+  const double Sc = FOwner ? FOwner->Scale() : 1.0;
+  TRect B{At.X, At.Y, int(std::lround(Size.X * Sc)), int(std::lround(Size.Y * Sc))};
+  if (B.Right() > Screen.Right()) B.X = FLevels.empty() ? Screen.Right() - B.W : AvoidLeft - B.W + int(std::lround(3 * Sc));
   if (B.Bottom() > Screen.Bottom()) B.Y = std::max(Screen.Y, Screen.Bottom() - B.H);
   B.X = std::max(B.X, Screen.X);
   TMenuWindow* Raw = W.get();
   FLevels.push_back(std::move(W));
-  Raw->Open(nullptr, B, FOwner);
+  Raw->Open(nullptr, {B.X, B.Y, Size.X, Size.Y}, FOwner);
 }
 
 void TMenuSession::KeyDown(int Key, unsigned) {
@@ -287,9 +291,8 @@ void TPopupMenu::Popup(TWindow* Owner, TPoint Screen, std::function<void(TMenuIt
 void TPopupMenu::PopupUnder(TWidget* W, std::function<void(TMenuItem*)> Done) {
   TWindow* Win = W->Window();
   TRect R = W->WindowRect();
-  TRect S = Win ? Win->ScreenBounds() : TRect{};
-  TPoint O{S.X, S.Y};
-  Popup(Win, {O.X + R.X, O.Y + R.Bottom()}, std::move(Done));
+  TPoint At = Win ? Win->LogicalToScreen({R.X, R.Bottom()}) : TPoint{R.X, R.Bottom()};
+  Popup(Win, At, std::move(Done));
 }
 
 bool TPopupMenu::IsOpen() const { return FSession && FSession->Active(); }

@@ -78,6 +78,11 @@ public:
   // For a loop of the caller's own where the host has none: handles the window system's waiting
   // events, or waits up to Ms milliseconds for some. False once the application is quitting.
   virtual bool WaitForEvents(int Ms);
+  // The screen's scale where a native window is (1.0 at 96 dpi), as the system's settings give it.
+  virtual double SystemScale(void* NativeHandle) {
+    (void)NativeHandle;
+    return 1.0;
+  }
 };
 
 // [ui] The platform of this process: the native one unless a test installed another.

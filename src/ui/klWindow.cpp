@@ -1,5 +1,7 @@
 #include "klWindow.h"
 
+#include <cmath>
+
 #include "klDesktop.h"
 #include "klFont.h"
 #include "klSkin.h"
@@ -22,11 +24,50 @@ TWindow::~TWindow() {
   TDesktop::Get().RemoveWindow(this);
 }
 
+TRect TWindow::DeviceRect(const TRect& R) const {
+  if (FScale == 1.0) return R;
+  const int L = ToDevice(R.X), T = ToDevice(R.Y);
+  return {L, T, ToDevice(R.Right()) - L, ToDevice(R.Bottom()) - T};
+}
+
+int TWindow::ToDevice(int Logical) const { return int(std::lround(Logical * FScale)); }
+
+TPoint TWindow::ToLogical(TPoint D) const {
+  if (FScale == 1.0) return D;
+  return {int(std::floor(D.X / FScale)), int(std::floor(D.Y / FScale))};
+}
+
+TPoint TWindow::ScreenToLogical(TPoint S) const {
+  const TRect B = ScreenBounds();
+  return ToLogical({S.X - B.X, S.Y - B.Y});
+}
+
+TPoint TWindow::LogicalToScreen(TPoint L) const {
+  const TRect B = ScreenBounds();
+  return {B.X + ToDevice(L.X), B.Y + ToDevice(L.Y)};
+}
+
+// The position stays as given (in the parent or on the screen); the size is in device pixels.
+TRect TWindow::NativeBounds() const { return {Left(), Top(), ToDevice(Width()), ToDevice(Height())}; }
+
+void TWindow::SetScale(double Scale) {
+  if (Scale == FScale) return;
+  FScale = Scale;
+  FBuffer.Resize(ToDevice(Width()), ToDevice(Height()), RGBA(0, 0, 0));
+  FDirty = {ClientRect()};
+  if (FNative) {
+    FNative->SetBounds(NativeBounds());
+    Update();
+  }
+}
+
 void TWindow::Open(void* ParentHandle, const TRect& Bounds, TWindow* Owner) {
   CloseNative();
   FOwner = Owner;
+  // Menus and dialogs are drawn at the scale of the window they belong to.
+  if (Owner) FScale = Owner->FScale;
   TWidget::SetBounds({Bounds.X, Bounds.Y, Bounds.W, Bounds.H});
-  FBuffer.Resize(Bounds.W, Bounds.H, RGBA(0, 0, 0));
+  FBuffer.Resize(ToDevice(Bounds.W), ToDevice(Bounds.H), RGBA(0, 0, 0));
   FDirty = {ClientRect()};
   // Valid pixels before the first expose can arrive.
   Update();
@@ -34,9 +75,9 @@ void TWindow::Open(void* ParentHandle, const TRect& Bounds, TWindow* Owner) {
   P.Kind = FKind;
   P.ParentHandle = ParentHandle;
   P.Owner = Owner;
-  P.Bounds = Bounds;
+  P.Bounds = NativeBounds();
   FNative = Platform().NewWindow(*this, P);
-  FNative->Present(ClientRect());
+  FNative->Present({0, 0, FBuffer.Width(), FBuffer.Height()});
   FNative->Show(true);
   if (FKind != TWindowKind::Popup) TDesktop::Get().SetActiveWindow(this);
 }
@@ -56,16 +97,16 @@ void TWindow::SetBounds(const TRect& R) {
   bool Resized = R.W != Width() || R.H != Height();
   TWidget::SetBounds(R);
   if (Resized) {
-    FBuffer.Resize(R.W, R.H, RGBA(0, 0, 0));
+    FBuffer.Resize(ToDevice(R.W), ToDevice(R.H), RGBA(0, 0, 0));
     FDirty = {ClientRect()};
   }
-  if (FNative) FNative->SetBounds(R);
+  if (FNative) FNative->SetBounds(NativeBounds());
   if (Resized && FNative) Update();
 }
 
 TRect TWindow::ScreenBounds() const {
   TPoint O = FNative ? FNative->ScreenOrigin() : TPoint{Left(), Top()};
-  return {O.X, O.Y, Width(), Height()};
+  return {O.X, O.Y, ToDevice(Width()), ToDevice(Height())};
 }
 
 void TWindow::MoveTo(TPoint Screen) { SetBounds({Screen.X, Screen.Y, Width(), Height()}); }
@@ -94,7 +135,7 @@ void TWindow::InvalidateWindowRect(const TRect& R0) {
 }
 
 void TWindow::PaintArea(const TRect& R, TImage& Target) {
-  TCanvas C(Target);
+  TCanvas C(Target, FScale);
   C.ClipRect(R);
   PaintTree(C, R);
 }
@@ -104,11 +145,11 @@ void TWindow::Update() {
   FDirty.clear();
   for (const TRect& R : FLastPainted) PaintArea(R, FBuffer);
   if (FNative)
-    for (const TRect& R : FLastPainted) FNative->Present(R);
+    for (const TRect& R : FLastPainted) FNative->Present(DeviceRect(R));
 }
 
 TImage TWindow::Render() {
-  TImage Out(Width(), Height(), RGBA(0, 0, 0));
+  TImage Out(ToDevice(Width()), ToDevice(Height()), RGBA(0, 0, 0));
   PaintArea(ClientRect(), Out);
   return Out;
 }
@@ -214,7 +255,8 @@ static TMouseEvent LocalEvent(TWidget* W, TPoint P, TMouseButton B, TShiftState 
   return {B, Shift, P.X - R.X, P.Y - R.Y};
 }
 
-void TWindow::HandleMouseDown(TPoint P, TMouseButton B, TShiftState Shift, bool Double) {
+void TWindow::HandleMouseDown(TPoint Device, TMouseButton B, TShiftState Shift, bool Double) {
+  const TPoint P = ToLogical(Device);
   TDesktop& D = TDesktop::Get();
   if (D.Popup() && !D.Popup()->Owns(this)) {
     D.Popup()->Dismiss();
@@ -237,7 +279,8 @@ void TWindow::HandleMouseDown(TPoint P, TMouseButton B, TShiftState Shift, bool 
   else W->MouseDown(E);
 }
 
-void TWindow::HandleMouseUp(TPoint P, TMouseButton B, TShiftState Shift) {
+void TWindow::HandleMouseUp(TPoint Device, TMouseButton B, TShiftState Shift) {
+  const TPoint P = ToLogical(Device);
   ChromeMouseUp(P);
   TWidget* W = FCapture;
   CaptureWidget(nullptr);
@@ -245,7 +288,8 @@ void TWindow::HandleMouseUp(TPoint P, TMouseButton B, TShiftState Shift) {
   UpdateHover(P, Shift);
 }
 
-void TWindow::HandleMouseMove(TPoint P, TShiftState Shift) {
+void TWindow::HandleMouseMove(TPoint Device, TShiftState Shift) {
+  const TPoint P = ToLogical(Device);
   ChromeMouseMove(P);
   if (!AcceptsInput()) return;
   UpdateHover(P, Shift);
@@ -261,7 +305,8 @@ void TWindow::HandleMouseLeave() {
   }
 }
 
-void TWindow::HandleWheel(TPoint P, int Delta, TShiftState Shift) {
+void TWindow::HandleWheel(TPoint Device, int Delta, TShiftState Shift) {
+  const TPoint P = ToLogical(Device);
   if (!AcceptsInput()) return;
   // The widget under the pointer first, then the focused one, then their parents.
   for (TWidget* Start : {WidgetAt(P.X, P.Y), FFocused}) {
@@ -337,7 +382,7 @@ bool TWindow::DialogKey(int Key, TShiftState Shift) {
 }
 
 void TWindow::HandleExpose(const TRect& R) {
-  if (FNative) FNative->Present(R.Intersect(ClientRect()));
+  if (FNative) FNative->Present(R.Intersect({0, 0, FBuffer.Width(), FBuffer.Height()}));
 }
 
 void TWindow::HandleNativeGone() {

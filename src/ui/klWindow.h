@@ -13,6 +13,18 @@ public:
   ~TWindow() override;
 
   TWindowKind Kind() const { return FKind; }
+  // Device pixels per logical unit (1.0 to 2.0). Widgets, layout and input are logical; the buffer,
+  // the native window and the screen are in device pixels.
+  double Scale() const { return FScale; }
+  void SetScale(double Scale);
+  // A logical rectangle of the window in device pixels: each edge rounded once.
+  TRect DeviceRect(const TRect& R) const;
+  TPoint ToLogical(TPoint Device) const;
+  // A logical distance in device pixels, as drags on the screen move by it.
+  int ToDevice(int Logical) const;
+  // A screen point in the window's logical units, and back.
+  TPoint ScreenToLogical(TPoint Screen) const;
+  TPoint LogicalToScreen(TPoint Logical) const;
   // Creates the native window and shows it with valid pixels. Bounds as TWindowParams has them.
   void Open(void* ParentHandle, const TRect& Bounds, TWindow* Owner = nullptr);
   // Hides and destroys the native window; children stay.
@@ -21,7 +33,7 @@ public:
   IPlatformWindow* Native() const { return FNative.get(); }
   TWindow* Owner() const { return FOwner; }
   void SetBounds(const TRect& R) override;
-  // Where the window is on the screen.
+  // Where the window is on the screen, in device pixels.
   TRect ScreenBounds() const;
   void MoveTo(TPoint Screen);
 
@@ -54,7 +66,7 @@ public:
   void CloseModal(TModalResult Result);
   TModalResult ModalResult() const { return FModalResult; }
 
-  // Input from the backend, in window pixels.
+  // Input from the backend, in device pixels of the window.
   void HandleMouseDown(TPoint P, TMouseButton B, TShiftState Shift, bool Double = false);
   void HandleMouseUp(TPoint P, TMouseButton B, TShiftState Shift);
   void HandleMouseMove(TPoint P, TShiftState Shift);
@@ -82,7 +94,9 @@ protected:
 private:
   void UpdateHover(TPoint P, TShiftState Shift);
   bool RefuseInput();
+  TRect NativeBounds() const;
   TWindowKind FKind;
+  double FScale = 1.0;
   TImage FBuffer;
   std::unique_ptr<IPlatformWindow> FNative;
   std::vector<TRect> FDirty, FLastPainted;

@@ -75,8 +75,8 @@ protected:
 
   // A screen point of a widget, from its top-left corner; its centre by default.
   TPoint At(TWidget* W, int X = -1, int Y = -1) {
-    TRect R = W->WindowRect(), S = W->Window()->ScreenBounds();
-    return {S.X + R.X + (X < 0 ? R.W / 2 : X), S.Y + R.Y + (Y < 0 ? R.H / 2 : Y)};
+    TRect R = W->WindowRect();
+    return W->Window()->LogicalToScreen({R.X + (X < 0 ? R.W / 2 : X), R.Y + (Y < 0 ? R.H / 2 : Y)});
   }
   // A slider's point for a value of 0..1000.
   TPoint SliderAt(TklSlider* S, int Value) { return At(S, 1 + RoundInt((S->Width() - 2) * Value / 1000.0), 12); }
@@ -105,8 +105,7 @@ protected:
         Y += I->IsSeparator() ? 9 : 24;
       }
       ASSERT_NE(Item, nullptr) << Caption;
-      TRect M = Levels[Level]->ScreenBounds();
-      TPoint Row{M.X + 40, M.Y + Y + 12};
+      TPoint Row = Levels[Level]->LogicalToScreen({40, Y + 12});
       if (Item->HasSubmenu()) P.MouseMove(Row);
       else P.Click(Row);
       Parent = Item;

@@ -24,9 +24,10 @@ TEST_F(EditorFixture, MenuHoldsEveryItemInOrder) {
   // No user guide here: its item is hidden, and one separator stays before "About".
   EXPECT_EQ(Captions(Editor->ddmMenu.Items),
             (TTexts{"Init", "-", "Load Preset", "Save Preset", "-", "MIDI CC Learn", "MIDI Set CC", "MIDI CC Remove",
-                    "-", "Lowest Octave", "Skin", "-", "About"}));
+                    "-", "Lowest Octave", "Skin", "Zoom", "-", "About"}));
   EXPECT_EQ(Captions(*Editor->ddmMain_LowestOctave), (TTexts{"0", "-1", "-2"}));
   EXPECT_EQ(Captions(*Editor->ddmMain_Skin), (TTexts{"Carbon", "Dark", "Light", "Luna", "Smokey"}));
+  EXPECT_EQ(Captions(*Editor->ddmMain_Zoom), (TTexts{"Follow System", "100%", "125%", "150%", "175%", "200%"}));
   int Tag = 0;
   for (const auto& I : Editor->ddmMain_Skin->Items()) EXPECT_EQ(I->Tag, Tag++) << I->Caption;
   EXPECT_EQ(Editor->ddmMenu_OpenUserGuide->Caption, "Open User Guide");
@@ -250,7 +251,7 @@ TEST_F(EditorFixture, RestoreFactoryPresetsCopiesTheMissingOnesAndTellsHowMany) 
   EXPECT_TRUE(Editor->ddmMenu_RestoreFactoryPresets->Visible);
   EXPECT_EQ(Captions(Editor->ddmMenu.Items),
             (TTexts{"Init", "-", "Load Preset", "Save Preset", "Restore Factory Presets", "-", "MIDI CC Learn",
-                    "MIDI Set CC", "MIDI CC Remove", "-", "Lowest Octave", "Skin", "-", "About"}));
+                    "MIDI Set CC", "MIDI CC Remove", "-", "Lowest Octave", "Skin", "Zoom", "-", "About"}));
   ChooseMenu({"Restore Factory Presets"});
   EXPECT_EQ(Info(), "Factory presets restored: 2");
   for (const char* N : {"Ballad.kelvanep", "Wide Pads.kelvanep"}) {

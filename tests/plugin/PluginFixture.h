@@ -31,6 +31,8 @@ struct TScriptedHost {
   };
   std::vector<TOut> Sent;
   int ProcessEventsCalls = 0;
+  bool ResizesWindows = true;                   // answers audioMasterSizeWindow with yes
+  std::vector<std::pair<int, int>> SizeWindows;  // the sizes asked for
 
   static inline thread_local TScriptedHost* Current = nullptr;
   static intptr_t KLVST_CALL Callback(TVstEffect*, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr,
@@ -40,6 +42,9 @@ struct TScriptedHost {
     if (!H) return 0;
     switch (Opcode) {
       case vst::audioMasterVersion: return 2400;
+      case vst::audioMasterSizeWindow:
+        H->SizeWindows.push_back({Index, int(Value)});
+        return H->ResizesWindows ? 1 : 0;
       case vst::audioMasterAutomate: H->Automations.push_back({Index, Opt}); return 1;
       case vst::audioMasterGetTime:
         ++H->TimeQuestions;

@@ -61,8 +61,9 @@ int MenuRowCentre(int Items, int Separators) { return 4 + 24 * Items + 9 * Separ
 
 }  // namespace
 
-TImage RenderEditor(const std::string& Skin, TEditorShot Shot) {
-  THeadlessPlatform P({0, 0, 1280, 800}, {0, 0});
+TImage RenderEditor(const std::string& Skin, TEditorShot Shot, double Zoom) {
+  // A zoomed editor needs a larger screen, as it would have one.
+  THeadlessPlatform P(Zoom == 1.0 ? TRect{0, 0, 1280, 800} : TRect{0, 0, 2560, 1600}, {0, 0});
   SetPlatform(&P);
   ActivateSkin(Skin);
   TImage Picture;
@@ -70,28 +71,24 @@ TImage RenderEditor(const std::string& Skin, TEditorShot Shot) {
     std::unique_ptr<TVSTPlugin> Plugin = DemoPlugin();
     TfrmEditor Editor(*Plugin);
     Plugin->SetEditorForm(&Editor);
+    Editor.SetScale(Zoom);
     Editor.ShowIn(nullptr);
     Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
-    TRect Area{0, 0, TfrmEditor::kWidth, TfrmEditor::kHeight};
+    TRect Area = Editor.ScreenBounds();
+    auto Screen = [&](TPoint Logical) { return Editor.LogicalToScreen(Logical); };
     if (Shot == TEditorShot::Plain) {
       Editor.Rows[1].dialVelocityRandom->SetFocus();
       TRect S = Editor.Rows[1].sliderStart->WindowRect();
-      P.MouseMove({S.X + 120, S.Y + 12});
+      P.MouseMove(Screen({S.X + 120, S.Y + 12}));
     } else {
       Plugin->CmdMidiCCLearn();
       TRect B = Editor.btnMenu->WindowRect();
-      P.Click({B.X + 13, B.Y + 13});
+      P.Click(Screen({B.X + 13, B.Y + 13}));
       // Into "MIDI CC Remove": five items and two separators above it.
       auto Levels = Editor.ddmMenu.OpenWindows();
-      if (!Levels.empty()) {
-        TRect M = Levels.front()->ScreenBounds();
-        P.MouseMove({M.X + 40, M.Y + MenuRowCentre(5, 2)});
-      }
+      if (!Levels.empty()) P.MouseMove(Levels.front()->LogicalToScreen({40, MenuRowCentre(5, 2)}));
       Levels = Editor.ddmMenu.OpenWindows();
-      if (Levels.size() > 1) {
-        TRect S = Levels[1]->ScreenBounds();
-        P.MouseMove({S.X + 40, S.Y + MenuRowCentre(0, 0)});
-      }
+      if (Levels.size() > 1) P.MouseMove(Levels[1]->LogicalToScreen({40, MenuRowCentre(0, 0)}));
       for (TWindow* M : Editor.ddmMenu.OpenWindows()) Area = Area.Union(M->ScreenBounds().Inflate(8));
     }
     P.Idle();
@@ -114,5 +111,11 @@ std::vector<std::string> WriteEditorShots(const std::string& Folder) {
       RenderEditor(S.Name(), Shot).SavePng(Path);
       Files.push_back(Path);
     }
+  // One skin zoomed to 200 %, as on a high-density screen.
+  for (auto [Shot, Suffix] : Shots) {
+    std::string Path = Folder + "/Carbon" + Suffix + "-200.png";
+    RenderEditor("Carbon", Shot, 2.0).SavePng(Path);
+    Files.push_back(Path);
+  }
   return Files;
 }

@@ -26,6 +26,8 @@ public:
   void ClickAt(TPoint Screen, TMouseButton B = TMouseButton::Left) override { Click(Screen, B); }
   void Beep() override { ++Beeps; }
   int Beeps = 0;
+  double SystemScale(void*) override { return SystemScaleValue; }
+  double SystemScaleValue = 1.0;  // the screen's scale the tests pretend
 
   // The virtual clock moves on, firing timers when they fall due.
   void Advance(uint64_t Ms);

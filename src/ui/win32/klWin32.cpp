@@ -120,6 +120,21 @@ public:
     }
     return true;
   }
+  // The DPI of the monitor the host's window is on, where the host is DPI-aware (an unaware one
+  // gets 96 from the system, and its windows are scaled by it).
+  double SystemScale(void* NativeHandle) override {
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto GetDpi = reinterpret_cast<TGetDpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    UINT Dpi = 0;
+    if (GetDpi && NativeHandle) Dpi = GetDpi(static_cast<HWND>(NativeHandle));
+    if (!Dpi) {
+      HDC Dc = GetDC(nullptr);
+      Dpi = UINT(GetDeviceCaps(Dc, LOGPIXELSX));
+      ReleaseDC(nullptr, Dc);
+    }
+    return Dpi ? Dpi / 96.0 : 1.0;
+  }
   TRect ScreenRect() override {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};

@@ -15,6 +15,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <map>
 
@@ -87,6 +89,27 @@ public:
   }
   std::string ClipboardText() override { return FClipboard; }
   void SetClipboardText(const std::string& T) override { FClipboard = T; }
+  // Xft.dpi of the resource database on the root window (96 = 1.0), read afresh: the desktop may
+  // change it while the host runs.
+  double SystemScale(void*) override {
+    Display* D = Dpy();
+    Atom Type;
+    int Format;
+    unsigned long Count, After;
+    unsigned char* Data = nullptr;
+    double Scale = 1.0;
+    if (XGetWindowProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, 0, 1 << 16, False, XA_STRING, &Type, &Format,
+                           &Count, &After, &Data) == Success && Data) {
+      std::string Db(reinterpret_cast<const char*>(Data), Count);
+      size_t At = Db.find("Xft.dpi:");
+      if (At != std::string::npos) {
+        double Dpi = std::atof(Db.c_str() + At + 8);
+        if (Dpi > 0) Scale = Dpi / 96.0;
+      }
+    }
+    if (Data) XFree(Data);
+    return Scale;
+  }
   unsigned PointerMask(TPoint* Pos = nullptr) {
     Window Root, Child;
     int RX = 0, RY = 0, WX, WY;
