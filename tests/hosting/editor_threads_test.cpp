@@ -36,7 +36,8 @@ protected:
   }
   std::vector<uint8_t> Chunk() {
     void* Data = nullptr;
-    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 0, 0, &Data, 0);
+    // The program's chunk: a damaged one is one load, one box (a bank holds several programs).
+    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
     const auto* Bytes = static_cast<const uint8_t*>(Data);
     return std::vector<uint8_t>(Bytes, Bytes + Size);
   }
@@ -54,7 +55,7 @@ TEST_F(EditorThreadsTest, ChunkLoadsOnAHostThreadRaceWithTheEditorOpeningAndClos
   std::thread HostThread([&] {
     for (int I = 0; !Done.load(); ++I) {
       std::vector<uint8_t> Bytes = I % 2 ? Damaged : Good;
-      Plugin->Dispatch(vst::effSetChunk, 0, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
+      Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
       if (I % 2) DamagedLoads.fetch_add(1);
       std::this_thread::yield();
     }
@@ -73,7 +74,7 @@ TEST_F(EditorThreadsTest, ChunkLoadsOnAHostThreadRaceWithTheEditorOpeningAndClos
   for (const auto& Box : Presenter.Boxes) EXPECT_EQ(Box.Caption, "Load Preset");
   EXPECT_EQ(TDesktop::Get().OpenWindowCount(), 0u);
   // The last good load is whole.
-  Plugin->Dispatch(vst::effSetChunk, 0, static_cast<intptr_t>(Good.size()), const_cast<uint8_t*>(Good.data()), 0);
+  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Good.size()), const_cast<uint8_t*>(Good.data()), 0);
   EXPECT_EQ(Param("Note2 End"), 300);
 }
 
