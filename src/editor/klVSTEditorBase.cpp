@@ -45,7 +45,8 @@ void TfrmVSTEditorBase::Idle() {
 void TfrmVSTEditorBase::ShowIn(void* ParentHandle) {
   // The first picture already shows the plug-in's values.
   UpdateControls();
-  Open(ParentHandle, {0, 0, Width(), Height()});
+  // The layout's size: Width() and Height() answer the host in device pixels.
+  Open(ParentHandle, {0, 0, TWidget::Width(), TWidget::Height()});
   FormShow();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "klEditorHosting.h"
 #include "klIniFile.h"
 
 namespace {
@@ -142,4 +143,23 @@ TEST_F(EditorFixture, ZoomMenuStoresTheChoiceAsksTheHostForTheSizeAndRedraws) {
   CloseEditor();
   Create();
   EXPECT_EQ(Plugin->Zoom(), 0) << "a new instance reads it";
+}
+
+// Opened again through the host's call with a zoom stored: the window is the zoomed layout, once.
+TEST_F(EditorFixture, AStoredZoomOpensTheEditorAtItsSizeThroughTheHostsCall) {
+  ChooseMenu({"Zoom", "200%"});
+  CloseEditor();
+  RegisterHarmoloEditor();
+  void* const Parent = reinterpret_cast<void*>(uintptr_t{0x1234});
+  ASSERT_EQ(Plugin->Dispatch(vst::effEditOpen, 0, 0, Parent, 0), 1);
+  TVstRect* Rect = nullptr;
+  ASSERT_EQ(Plugin->Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
+  EXPECT_EQ(Rect->right - Rect->left, 1416);
+  EXPECT_EQ(Rect->bottom - Rect->top, 1104);
+  const std::vector<TWindow*>& Open = TDesktop::Get().Windows();
+  ASSERT_FALSE(Open.empty());
+  EXPECT_EQ(Open.front()->Width(), 708) << "the layout stays in its own units";
+  EXPECT_EQ(Open.front()->Buffer().Width(), 1416);
+  EXPECT_EQ(Open.front()->Buffer().Height(), 1104);
+  Plugin->Dispatch(vst::effEditClose, 0, 0, nullptr, 0);
 }
