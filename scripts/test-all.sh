@@ -47,13 +47,15 @@ gallery_same() {
   rm -rf "$out"; mkdir -p "$out/native" "$out/win64"
   "$root/build/native/bin/harmolo-gallery" --headless --out "$out/native" >"$out/native.list"
   wine "$root/build/win64/bin/harmolo-gallery.exe" --headless --out "Z:$out/win64" >/dev/null
-  # The gallery names every picture it wrote: the folder holds exactly those, the same number
-  # for every skin, and the Windows build wrote the same bytes.
-  local listed skins
+  # The gallery names every picture it wrote: the folder holds exactly those, the same number of
+  # 100 % pictures for every skin (the zoomed ones, "-200", show one skin), and the Windows build
+  # wrote the same bytes.
+  local listed plain skins
   listed="$(sed 's#.*[/\\]##' "$out/native.list" | tr -d '\r' | sort)"
+  plain="$(grep -v -- '-200\.png$' <<<"$listed")"
   skins="$(ls "$root/resources/skins" | wc -l)"
   [ -n "$listed" ] && [ "$listed" = "$(ls "$out/native" | sort)" ] &&
-    [ $(( $(wc -l <<<"$listed") % skins )) -eq 0 ] && diff -r "$out/native" "$out/win64"
+    [ $(( $(wc -l <<<"$plain") % skins )) -eq 0 ] && diff -r "$out/native" "$out/win64"
 }
 check "gallery pictures" gallery_same
 
