@@ -13,7 +13,15 @@ check() {  # name, command...
 }
 run_ctest() {  # folder, ctest options...
   local dir="$root/build/$1"; shift
-  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 "$@")
+  local log="$dir/ctest-output.log"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 "$@") 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] && return 0
+  # LeakSanitizer's own tracer now and then crashes at a process's exit after every test in it
+  # passed (a known fault of the sanitizer runtime, not a leak report). Only then are the
+  # failed tests run once more; any other failure stands.
+  grep -q 'LeakSanitizer has encountered a fatal error' "$log" || return 1
+  echo "LeakSanitizer's tracer crashed at exit: running the failed tests once more"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 900 --rerun-failed)
 }
 
 step "Linux x86-64 (AddressSanitizer, UndefinedBehaviorSanitizer)"
