@@ -2,11 +2,13 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "klGuiStitchedDial.h"
 #include "klNumericInput.h"
+#include "klParameterTable.h"
 #include "klSlider.h"
 #include "klVSTEditorMenu.h"
 
@@ -43,8 +45,8 @@ public:
   // A parameter control and the parameters it shows.
   struct TBinding {
     TWidget* Control;
-    std::string Name;        // the value
-    std::string RandomName;  // a slider's random band; "" for the others
+    TParameterId Value;
+    std::optional<TParameterId> Random;  // a slider's random band
   };
   // In the order UpdateControls brings them in: end sliders, start sliders, transpose,
   // velocity-scale knobs, velocity-random knobs.
@@ -80,7 +82,8 @@ private:
   // The before-press handler of every bound control; Alt on a slider addresses its random band.
   bool BindingMouseDown(const TBinding& B, TMouseButton Button, TShiftState Shift);
   void RefreshBinding(const TBinding& B);
-  const TBinding* FindBinding(const std::string& Name) const;
+  // The binding showing the parameter of that name, and which of its parameters it is.
+  const TBinding* FindBinding(const std::string& Name, TParameterId& Id) const;
   void ChordSetupClosed();
   std::vector<TBinding> FBindings;
   std::unique_ptr<TfrmChordSetup> FChordSetupPage;

@@ -175,6 +175,10 @@ std::string TVSTPluginBase::ParameterNameAt(int Index) const {
   return Index >= 0 && Index < ParameterCount() ? FParameterValues->Items(Index).Name : std::string();
 }
 
+int TVSTPluginBase::ParameterIndexOf(const std::string& Name) const {
+  return FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+}
+
 bool TVSTPluginBase::ParameterRange(const std::string& Name, float& Min, float& Max) const {
   int Index = ParameterIndexOf(Name);
   if (Index < 0) return false;
@@ -184,13 +188,13 @@ bool TVSTPluginBase::ParameterRange(const std::string& Name, float& Min, float& 
 }
 
 float TVSTPluginBase::ParameterValueOf(const std::string& Name) const {
-  int Index = FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+  int Index = ParameterIndexOf(Name);
   if (Index < 0) throw EklError("Unknown parameter name: " + Name);
   return FParameterValues->Items(Index).Value();
 }
 
 void TVSTPluginBase::ResetParameter(const std::string& Name) {
-  int Index = FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+  int Index = ParameterIndexOf(Name);
   if (Index < 0) throw EklError("Unknown parameter name: " + Name);
   FParameterValues->Items(Index).Reset(false);
 }
@@ -655,7 +659,7 @@ void TVSTPluginBase::CmdMidiSetCC() {
 bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
   TLearnMode Mode = LearnMode();
   if (Mode == lmCCLearn) {
-    FLearnTarget.store(FParameterValues->IndexOfName(ParameterName), std::memory_order_release);
+    FLearnTarget.store(ParameterIndexOf(ParameterName), std::memory_order_release);
     ShowInfo("MIDI Learn: Move MIDI controller");
     return true;
   }

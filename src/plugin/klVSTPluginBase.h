@@ -87,6 +87,8 @@ public:
   bool ParameterRange(const std::string& Name, float& Min, float& Max) const override;   // [ui]
   float ParameterValueOf(const std::string& Name) const override;                        // [ui]
   void ResetParameter(const std::string& Name) override;                                 // [ui]
+  // [any] The one lookup by name, in the value table: -1 when none (or before creation).
+  int ParameterIndexOf(const std::string& Name) const override;
   // [any] Sets by display name and tells the host; raises "Unknown parameter name: <name>".
   void SetParameterByName(const std::string& Name, float Value) override {
     TVSTModule::SetParameterByName(Name, Value);
