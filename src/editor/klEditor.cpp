@@ -181,57 +181,56 @@ void TfrmEditor::BuildRow(int Row) {
 void TfrmEditor::BuildBindings() {
   for (const TBindingRow& Kind : kBindingOrder) {
     if (Kind.Control == rcTranspose) {
-      FBindings.push_back({inputTranspose, TParameterId::Transpose(), std::nullopt});
+      FBindings.push_back({inputTranspose, inputTranspose, TParameterId::Transpose(), nullptr, std::nullopt});
       continue;
     }
     for (int Row = 0; Row < kRowCount; ++Row) {
       const TNoteRow& R = Rows[Row];
-      TWidget* const Controls[] = {R.sliderStart, R.sliderEnd, R.dialVelocity, R.dialVelocityRandom};
-      std::optional<TParameterId> Random;
-      if (Kind.Random) Random = TParameterId::Note(Row, static_cast<TRowKind>(Kind.Value + 1));
-      FBindings.push_back({Controls[Kind.Control], TParameterId::Note(Row, Kind.Value), Random});
+      const TParameterId Value = TParameterId::Note(Row, Kind.Value);
+      switch (Kind.Control) {
+        case rcStart:
+        case rcEnd: {
+          TklSlider* S = Kind.Control == rcStart ? R.sliderStart : R.sliderEnd;
+          FBindings.push_back({S, S, Value, &S->RandomBand(), TParameterId::Note(Row, TRowKind(Kind.Value + 1))});
+          break;
+        }
+        default: {
+          TklGuiStitchedDial* D = Kind.Control == rcVelocity ? R.dialVelocity : R.dialVelocityRandom;
+          FBindings.push_back({D, D, Value, nullptr, std::nullopt});
+        }
+      }
     }
   }
-  // The handlers, one of a kind for all rows; each finds its binding by index (the table is complete).
+  // The handlers, one of a kind for all controls; each finds its binding by index (the table is complete).
   for (size_t K = 0; K < FBindings.size(); ++K) {
-    auto Down = [this, K](TWidget*, TMouseButton Button, TShiftState Shift, int, int, bool& Continue) {
+    const TBinding& B = FBindings[K];
+    B.Shows->BeforeMouseDownEvent() = [this, K](TWidget*, TMouseButton Button, TShiftState Shift, int, int,
+                                                bool& Continue) {
       Continue = BindingMouseDown(FBindings[K], Button, Shift);
     };
-    auto Focus = [this] { FocusControlUnderCursor(); };
-    const TBinding& B = FBindings[K];
-    if (auto* S = dynamic_cast<TklSlider*>(B.Control)) {
-      S->OnBeforeMouseDown = Down;
-      S->OnChange = [this, K](TWidget* C) { ControlChanged(NameOf(FBindings[K].Value), C, 0); };
-      S->OnChangeRandom = [this, K](TWidget* C) { ControlChanged(NameOf(*FBindings[K].Random), C, 0); };
-      S->OnMouseWheelUp = S->OnMouseWheelDown = [Focus](TWidget*, TShiftState, TPoint) {
-        Focus();
-        return false;
+    B.Shows->ValueChangeEvent() = [this, K](TWidget*) { ControlChanged(NameOf(FBindings[K].Value), *FBindings[K].Shows); };
+    if (B.ShowsRandom)
+      B.ShowsRandom->ValueChangeEvent() = [this, K](TWidget*) {
+        ControlChanged(NameOf(*FBindings[K].Random), *FBindings[K].ShowsRandom);
       };
-    } else if (auto* D = dynamic_cast<TklGuiStitchedDial*>(B.Control)) {
-      D->OnBeforeMouseDown = Down;
-      D->OnChange = [this, K](TWidget* C) { ControlChanged(NameOf(FBindings[K].Value), C, 0); };
-      D->OnMouseWheelUp = D->OnMouseWheelDown = [Focus](TWidget*, TShiftState, int, TPoint) {
-        Focus();
-        return false;
-      };
-    } else if (auto* I = dynamic_cast<TklNumericInput*>(B.Control)) {
-      I->OnBeforeMouseDown = Down;
-      I->OnChange = [this, K](TWidget* C) { ControlChanged(NameOf(FBindings[K].Value), C, 0); };
-      I->OnMouseWheelUp = I->OnMouseWheelDown = [Focus](TWidget*, TShiftState, TPoint) {
-        Focus();
-        return false;
-      };
-    }
+    B.Shows->SetWheelStepEvent([this] { FocusControlUnderCursor(); });
   }
 }
 
-const TfrmEditor::TBinding* TfrmEditor::FindBinding(const std::string& Name, TParameterId& Id) const {
-  for (const TBinding& B : FBindings)
-    for (std::optional<TParameterId> P : {std::optional(B.Value), B.Random})
-      if (P && NameOf(*P) == Name) {
-        Id = *P;
-        return &B;
-      }
+const TfrmEditor::TBinding* TfrmEditor::FindBinding(const std::string& Name, TParameterId& Id,
+                                                    IValueControl*& Shows) const {
+  for (const TBinding& B : FBindings) {
+    if (NameOf(B.Value) == Name) {
+      Id = B.Value;
+      Shows = B.Shows;
+      return &B;
+    }
+    if (B.Random && NameOf(*B.Random) == Name) {
+      Id = *B.Random;
+      Shows = B.ShowsRandom;
+      return &B;
+    }
+  }
   return nullptr;
 }
 
@@ -243,37 +242,12 @@ bool TfrmEditor::BindingMouseDown(const TBinding& B, TMouseButton Button, TShift
 }
 
 void TfrmEditor::RefreshBinding(const TBinding& B) {
-  UpdateControl(NameOf(B.Value), B.Control);
-  if (B.Random) UpdateControl(NameOf(*B.Random), B.Control);
+  UpdateControl(NameOf(B.Value), *B.Shows);
+  if (B.Random) UpdateControl(NameOf(*B.Random), *B.ShowsRandom);
 }
 
 void TfrmEditor::UpdateControls() {
   for (const TBinding& B : FBindings) RefreshBinding(B);
-}
-
-// A slider's random band is a parameter of its own.
-void TfrmEditor::ControlChanged(const std::string& Name, TWidget* Control, float Value) {
-  auto* S = dynamic_cast<TklSlider*>(Control);
-  if (!S || Name.find("Random") == std::string::npos) return TfrmVSTEditorMenu::ControlChanged(Name, Control, Value);
-  if (Updating) return;
-  float Entry = Plugin().ParameterValueOf(Name);
-  if (S->Random() != Entry || std::isnan(Entry)) Plugin().SetParameterByName(Name, S->Random());
-  ParameterChanged(Name);
-}
-
-void TfrmEditor::UpdateControl(const std::string& Name, TWidget* Control) {
-  auto* S = dynamic_cast<TklSlider*>(Control);
-  if (!S || Name.find("Random") == std::string::npos) return TfrmVSTEditorMenu::UpdateControl(Name, Control);
-  Updating = true;
-  try {
-    float Entry = Plugin().ParameterValueOf(Name);
-    // The slider keeps value plus band within its range; the parameter keeps what it holds.
-    if (S->Random() != Entry) S->SetRandom(Entry);
-  } catch (...) {
-    Updating = false;
-    throw;
-  }
-  Updating = false;
 }
 
 // ---- texts ---------------------------------------------------------------------------------------
@@ -314,23 +288,14 @@ void TfrmEditor::PopulateDelayMenu(TklSlider* Slider, TPopupMenu* Menu) {
 
 void TfrmEditor::ParameterChanged(const std::string& Name) {
   TParameterId Id;
-  const TBinding* B = FindBinding(Name, Id);
-  if (!B) return;
-  if (Id.IsTranspose()) {
-    if (auto* I = dynamic_cast<TklNumericInput*>(B->Control)) ShowInfo("Transpose: " + Signed(I->Value()));
-    return;
-  }
-  if (auto* S = dynamic_cast<TklSlider*>(B->Control)) {
-    if (Id.Kind > rkEndRandom) return;
-    const bool Random = Id.Kind == rkStartRandom || Id.Kind == rkEndRandom;
-    return ShowInfo(kDelayPrefixes[Id.Kind] + Plain(Random ? S->Random() : S->Value()) + " ms");
-  }
-  auto* D = dynamic_cast<TklGuiStitchedDial*>(B->Control);
-  if (!D) return;
-  if (Id.Kind == rkVelocityRandom) return ShowInfo("Velocity Random: " + Plain(D->Value()));
-  if (Id.Kind != rkVelocityScale) return;
+  IValueControl* Shows = nullptr;
+  if (!FindBinding(Name, Id, Shows)) return;
+  const float Value = Shows->ControlValue();
+  if (Id.IsTranspose()) return ShowInfo("Transpose: " + Signed(Value));
+  if (Id.Kind <= rkEndRandom) return ShowInfo(kDelayPrefixes[Id.Kind] + Plain(Value) + " ms");
+  if (Id.Kind == rkVelocityRandom) return ShowInfo("Velocity Random: " + Plain(Value));
   // The scale with the band its randomness adds, which stops at +100 %.
-  int32_t S = RoundInt(D->Value());
+  int32_t S = RoundInt(Value);
   int32_t R = RoundInt(Plugin().ParameterValueOf(NameOf(TParameterId::Note(Id.Row, rkVelocityRandom))));
   std::string Text = "Velocity Scale: " + IntToText(S, true) + "%";
   if (R != 0) {

@@ -45,8 +45,10 @@ public:
   // A parameter control and the parameters it shows.
   struct TBinding {
     TWidget* Control;
+    IValueControl* Shows;  // the control's value
     TParameterId Value;
-    std::optional<TParameterId> Random;  // a slider's random band
+    IValueControl* ShowsRandom;  // a slider's random band, or none
+    std::optional<TParameterId> Random;
   };
   // In the order UpdateControls brings them in: end sliders, start sliders, transpose,
   // velocity-scale knobs, velocity-random knobs.
@@ -55,8 +57,6 @@ public:
   // ---- operations of the menu window, filled in -----------------------------------------------
   void UpdateControls() override;
   void ParameterChanged(const std::string& Name) override;
-  void ControlChanged(const std::string& Name, TWidget* Control, float Value) override;
-  void UpdateControl(const std::string& Name, TWidget* Control) override;
   // An empty text becomes the idle line: "Chord: " and the selected slot's name.
   void ShowInfo(const std::string& Text) override;
   void FormShow() override;
@@ -83,7 +83,7 @@ private:
   bool BindingMouseDown(const TBinding& B, TMouseButton Button, TShiftState Shift);
   void RefreshBinding(const TBinding& B);
   // The binding showing the parameter of that name, and which of its parameters it is.
-  const TBinding* FindBinding(const std::string& Name, TParameterId& Id) const;
+  const TBinding* FindBinding(const std::string& Name, TParameterId& Id, IValueControl*& Shows) const;
   void ChordSetupClosed();
   std::vector<TBinding> FBindings;
   std::unique_ptr<TfrmChordSetup> FChordSetupPage;
