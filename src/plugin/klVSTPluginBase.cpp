@@ -13,6 +13,7 @@
 #include "klMessageBox.h"
 #include "klMidiCommon.h"
 #include "klRegistry.h"
+#include "klScopedValue.h"
 #include "klStateStream.h"
 #include "klText.h"
 
@@ -310,32 +311,11 @@ void TVSTPluginBase::ReadBody(TStateReader& R, std::string& Name, std::vector<TM
   R.ReadListEnd();
 }
 
-namespace {
-// Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
-class TChunkCallScope {
-public:
-  TChunkCallScope(std::recursive_mutex& Lock, bool& InHostCall) : FLock(Lock), FInHostCall(InHostCall) {
-    FLock.lock();
-    FWas = FInHostCall;
-    FInHostCall = true;
-  }
-  ~TChunkCallScope() {
-    FInHostCall = FWas;
-    FLock.unlock();
-  }
-  TChunkCallScope(const TChunkCallScope&) = delete;
-  TChunkCallScope& operator=(const TChunkCallScope&) = delete;
-
-private:
-  std::recursive_mutex& FLock;
-  bool& FInHostCall;
-  bool FWas;
-};
-}  // namespace
-
 void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
-  TChunkCallScope Scope(FStateLock, FInHostCall);
+  // Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
+  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  TScopedValue<bool> InCall(FInHostCall, true);
   TMemoryStreamChunk Chunk;
   SaveState(Chunk, nullptr);
   Programs[static_cast<size_t>(ProgramIndex)].Chunk = Chunk.SaveToBytes();
@@ -345,7 +325,9 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
   const std::vector<uint8_t>& Bytes = Programs[static_cast<size_t>(ProgramIndex)].Chunk;
   if (Bytes.size() < 9) return;
-  TChunkCallScope Scope(FStateLock, FInHostCall);
+  // Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
+  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  TScopedValue<bool> InCall(FInHostCall, true);
   FParameterValues->ResetAll();
   TMemoryStreamChunk Chunk;
   try {
