@@ -81,6 +81,7 @@ void TVSTPlugin::VSTModuleCreate() {
   MidiEvents = std::make_unique<TMidiEvents>(kQueueCapacity);
   NoteList = std::make_unique<TMidiNoteList>();
   SampleCounter = 0;
+  TransportPlaying = false;
   TransposeValue.store(0);
   FRandom.SetSeed(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
                   reinterpret_cast<uintptr_t>(this));

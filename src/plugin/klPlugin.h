@@ -79,6 +79,7 @@ private:
   std::unique_ptr<TMidiEvents> MidiEvents;    // [audio]
   std::unique_ptr<TMidiNoteList> NoteList;    // [audio]
   uint32_t SampleCounter = 0;                 // [audio]
+  bool TransportPlaying = false;              // [audio] transport state of the previous block
   std::atomic<int32_t> TransposeValue{0};     // [any]
   std::atomic<int32_t> LearnedOctave{-1};     // [audio] writes, [ui] takes
 

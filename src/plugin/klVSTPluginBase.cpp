@@ -20,22 +20,7 @@
 namespace {
 
 const char* const kPresetExtension = ".kelvanep";
-const char* const kSettingsSection = "Config";
-// The editor's zoom factors in percent, as the menu offers them.
-constexpr int32_t kZoomPercents[] = {100, 125, 150, 175, 200};
 constexpr intptr_t kWheelNotice = 0x57686565;  // "Whee"
-
-int32_t ReadRegistryInteger(IRegistry& Reg, const std::string& Key, const std::string& Name, int32_t Default) {
-  std::string Text;
-  int32_t Value;
-  if (Reg.ReadString(Key, Name, Text) && ParseDecimalInt32(Text, Value)) return Value;
-  return Default;
-}
-
-std::string LowerAscii(std::string S) {
-  for (auto& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  return S;
-}
 
 void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
   std::vector<uint8_t> Bytes = ReadFileBytes(Path);
@@ -46,8 +31,6 @@ void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
 
 TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
     : TVSTModule(Host),
-      OpenRegistry(&CreateCurrentUserRegistry),
-      DocumentsFolderSource(&DocumentsFolder),
       FactoryPresetsSource([] { return FactoryPresetsFolderOf(LibraryFilePath()); }),
       FEditorLink(*this) {
   if (const TEditorClass* Class = EditorClass()) {
@@ -64,8 +47,7 @@ void TVSTPluginBase::VSTModuleCreate() {
   FMidiCCList = std::make_unique<TMidiCCList>();
   SetLearnMode(lmNone);
   FParameterValues = std::make_unique<TVSTParameterValues>(this);
-  ResolveFolders();
-  TransportPlaying = false;
+  FSettings.ResolveFolders(ProductName);
   LoadSettings();
   InitParameterValues();
   FMidiCCList->SetParameters(FParameterValues.get());
@@ -80,11 +62,10 @@ void TVSTPluginBase::VSTModuleDestroy() {
 
 void TVSTPluginBase::ControllerIn(int32_t Number, int32_t Value) {
   if (LearnMode() == lmCCLearn) {
-    int32_t Target = FLearnTarget.load(std::memory_order_acquire);
-    if (Target < 0) return;  // still waiting for a control to be clicked
-    FMidiCCList->SetCCByIndex(Target, Number);
+    const int32_t Target = FLearning.LearnController(*FMidiCCList, Number);
+    if (Target < 0) return;
     NotifyStateChanged();
-    FInfoBox.Post(TInfoMessage{2, static_cast<int16_t>(Target), Number, {}});
+    FLearning.Post({TLearning::TNotice::nkLearnedController, static_cast<int16_t>(Target), Number, {}});
     EditorNeedsUpdate.store(true);
     SetLearnMode(lmNone);
     return;
@@ -117,27 +98,28 @@ void TVSTPluginBase::VSTModuleEditIdle() {
   // The platform gives the editor its idle time on every call; here the controls follow the
   // parameters (set from anywhere since the last call), then the hand-overs.
   if (IPluginEditor* E = Editor()) E->UpdateControls();
-  FInfoBox.Drain([this](const TInfoMessage& M) { HandleInfo(M); });
+  FLearning.Drain([this](const TLearning::TNotice& N) { HandleNotice(N); });
   FEditorLink.HandlePosts();
 }
 
-void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {
-  if (M.Kind == 1) {
+void TVSTPluginBase::HandleNotice(const TLearning::TNotice& N) {
+  if (N.Kind == TLearning::TNotice::nkChordLine) {
     ShowInfo("");
-  } else if (M.Kind == 2 && M.Parameter >= 0 && M.Parameter < FParameterValues->Count()) {
-    ShowInfo(FParameterValues->Items(M.Parameter).Name + " = CC# " + IntToText(M.Number, false));
-  } else if (M.Kind == 3) {
-    LearnedChordIn(M.Parameter, static_cast<uint32_t>(M.Number), M.Notes);
+  } else if (N.Kind == TLearning::TNotice::nkLearnedController && N.Parameter >= 0 &&
+             N.Parameter < FParameterValues->Count()) {
+    ShowInfo(FParameterValues->Items(N.Parameter).Name + " = CC# " + IntToText(N.Number, false));
+  } else if (N.Kind == TLearning::TNotice::nkLearnedChord) {
+    LearnedChordIn(N.Parameter, static_cast<uint32_t>(N.Number), N.Notes);
   }
 }
 
 void TVSTPluginBase::PostLearnedChord(int Row, uint32_t Turn, const TNoteSet& Notes) {
-  FInfoBox.Post(TInfoMessage{3, static_cast<int16_t>(Row), static_cast<int32_t>(Turn), Notes});
+  FLearning.Post({TLearning::TNotice::nkLearnedChord, static_cast<int16_t>(Row), static_cast<int32_t>(Turn), Notes});
   EditorNeedsUpdate.store(true);
 }
 
 void TVSTPluginBase::PostShowChordInfo() {
-  FInfoBox.Post(TInfoMessage{1, -1, 0, {}});
+  FLearning.Post({TLearning::TNotice::nkChordLine, -1, 0, {}});
   EditorNeedsUpdate.store(true);
 }
 
@@ -157,7 +139,7 @@ void TVSTPluginBase::VSTModuleEditGetSize(int& Width, int& Height) {
   // Before the editor opens, its designed size at the zoom it will open with.
   const TEditorClass* Class = EditorClass();
   if (!Class || !Class->ZoomScale) return;
-  const double Scale = Class->ZoomScale(FZoom, nullptr);
+  const double Scale = Class->ZoomScale(FSettings.Zoom(), nullptr);
   Width = int(std::lround(Width * Scale));
   Height = int(std::lround(Height * Scale));
 }
@@ -343,7 +325,7 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
 // ---- presets ------------------------------------------------------------------------------------
 
 std::string TVSTPluginBase::PresetFile(const std::string& Name) const {
-  return FPresetsFolder + Name + kPresetExtension;
+  return PresetsFolder() + Name + kPresetExtension;
 }
 
 void TVSTPluginBase::LoadInitPreset() {
@@ -383,7 +365,7 @@ void TVSTPluginBase::CmdInit() {
 
 void TVSTPluginBase::CmdLoadPreset() {
   if (!Dialogs()) return;
-  Dialogs()->BrowsePresets(FPresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
+  Dialogs()->BrowsePresets(PresetsFolder(), PresetName(), [this](bool Ok, const std::string& Path) {
     if (Ok) {
       LoadPresetFile(Path);
     } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
@@ -444,7 +426,7 @@ void TVSTPluginBase::InstallFactoryPresetsOnce() {
   FFactoryPresetsFolder = FactoryPresetsSource ? FactoryPresetsSource() : std::string();
   try {
     // Only a presets folder that is not there yet: one the user has emptied stays empty.
-    if (!FolderIsPresent(FPresetsFolder)) InstallFactoryPresets(FFactoryPresetsFolder, FPresetsFolder);
+    if (!FolderIsPresent(PresetsFolder())) InstallFactoryPresets(FFactoryPresetsFolder, PresetsFolder());
   } catch (const std::exception&) {
     // A folder that cannot be written must not stop the plug-in from loading; the menu can retry.
   }
@@ -456,7 +438,7 @@ int TVSTPluginBase::FactoryPresetCount() const {
 
 void TVSTPluginBase::CmdRestoreFactoryPresets() {
   try {
-    int Restored = InstallFactoryPresets(FFactoryPresetsFolder, FPresetsFolder);
+    int Restored = InstallFactoryPresets(FFactoryPresetsFolder, PresetsFolder());
     ShowInfo("Factory presets restored: " + IntToText(Restored, false));
   } catch (const std::exception& E) {
     ShowCommandError("Restore Factory Presets", "Error restoring factory presets.", E.what(), nullptr);
@@ -468,7 +450,7 @@ void TVSTPluginBase::SavePresetFile(const std::string& Name, const std::string& 
     SetPresetName(Name);
     TMemoryStreamChunk Chunk;
     if (!SaveState(Chunk, OwnerWindow())) return;
-    ForceDirectories(FPresetsFolder);
+    ForceDirectories(PresetsFolder());
     WriteFileReplacing(Path, Chunk.SaveToBytes());
     NotifyStateChanged();
   } catch (const std::exception& E) {
@@ -478,62 +460,13 @@ void TVSTPluginBase::SavePresetFile(const std::string& Name, const std::string& 
 
 // ---- settings, skins and host ------------------------------------------------------------------
 
-void TVSTPluginBase::ResolveFolders() {
-  std::string Delim(1, kPathDelim);
-  FBaseFolder = (DocumentsFolderSource ? DocumentsFolderSource() : std::string()) + Delim + "Kelvane" + Delim + ProductName + Delim;
-  FPresetsFolder = FBaseFolder + "Presets" + Delim;
-  FSettingsFile = FBaseFolder + "Settings.ini";
-}
-
 void TVSTPluginBase::LoadSettings() {
-  bool Moved = false;
-  bool Saved = true;
-  try {
-    std::unique_ptr<IRegistry> Reg = OpenRegistry ? OpenRegistry() : nullptr;
-    std::string Key = "Software\\Kelvane\\" + ProductName;
-    if (Reg && Reg->KeyExists(Key)) {
-      Moved = true;
-      std::string Config = Key + "\\" + kSettingsSection;
-      if (Reg->KeyExists(Config)) {
-        FStyle = ReadRegistryInteger(*Reg, Config, "Style", 0);
-        FLowestOctave = ReadRegistryInteger(*Reg, Config, "LowestOctave", -2);
-        Saved = SaveSettings();
-      }
-      // Until the file is written the key is the settings' only copy: it stays for the next start.
-      if (Saved) Reg->DeleteKeyTree("Software\\Kelvane", ProductName);
-    }
-  } catch (const std::exception&) {
-    // A registry that cannot be read or cleaned must not stop the plug-in from loading.
-  }
-  if (!Moved) {
-    try {
-      TIniFile Ini(FSettingsFile);
-      FStyle = Ini.ReadInteger(kSettingsSection, "Style", 0);
-      FLowestOctave = Ini.ReadInteger(kSettingsSection, "LowestOctave", -2);
-      const int32_t Zoom = Ini.ReadInteger(kSettingsSection, "Zoom", -1);
-      FZoomStored = Zoom != -1;
-      // An unknown value follows the system.
-      FZoom = 0;
-      for (int32_t F : kZoomPercents)
-        if (F == Zoom) FZoom = Zoom;
-      ReadExtraSettings(Ini);
-    } catch (const std::exception&) {
-      FStyle = 0;
-      FLowestOctave = -2;
-    }
-  }
-  FStyle = Clamp(FStyle, 0, 4);
-  FLowestOctave = Clamp(FLowestOctave, -2, 0);
-  DisplayOctaveOffset.store(static_cast<int8_t>(FLowestOctave));
+  FSettings.Load(ProductName, [this] { return SaveSettings(); }, [this](TIniFile& Ini) { ReadExtraSettings(Ini); });
+  DisplayOctaveOffset.store(static_cast<int8_t>(FSettings.LowestOctave()));
 }
 
 void TVSTPluginBase::WriteSettings() {
-  ForceDirectories(FBaseFolder);
-  TIniFile Ini(FSettingsFile);
-  Ini.WriteInteger(kSettingsSection, "Style", FStyle);
-  Ini.WriteInteger(kSettingsSection, "LowestOctave", FLowestOctave);
-  if (FZoomStored) Ini.WriteInteger(kSettingsSection, "Zoom", FZoom);
-  WriteExtraSettings(Ini);
+  FSettings.Write([this](TIniFile& Ini) { WriteExtraSettings(Ini); });
 }
 
 bool TVSTPluginBase::SaveSettings() {
@@ -547,16 +480,11 @@ bool TVSTPluginBase::SaveSettings() {
 }
 
 void TVSTPluginBase::SetStyle(int32_t V) {
-  if (V == FStyle) return;
-  FStyle = V;
-  SaveSettings();
+  if (FSettings.SetStyle(V)) SaveSettings();
 }
 
 void TVSTPluginBase::ChooseZoom(int32_t Zoom) {
-  FZoomStored = true;
-  if (Zoom == FZoom) return;
-  FZoom = Zoom;
-  SaveSettings();
+  if (FSettings.SetZoom(Zoom)) SaveSettings();
 }
 
 bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
@@ -564,15 +492,13 @@ bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
 }
 
 void TVSTPluginBase::SetLowestOctave(int32_t V) {
-  if (V == FLowestOctave) return;
-  FLowestOctave = V;
+  if (!FSettings.SetLowestOctave(V)) return;
   DisplayOctaveOffset.store(static_cast<int8_t>(V));
   SaveSettings();
 }
 
 void TVSTPluginBase::ChooseSkin(int32_t Index) {
-  if (Index == FStyle) return;
-  FStyle = Index;
+  if (!FSettings.SetStyle(Index)) return;
   auto TellToReopen = [this] {
     FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(),
                                    "Please close and re-open the plugin window for skin changes to take effect.",
@@ -607,13 +533,10 @@ void TVSTPluginBase::NotifyStateChanged() {
 
 // ---- controller learning -------------------------------------------------------------------------
 
-void TVSTPluginBase::SetLearnMode(TLearnMode Mode) {
-  FLearnMode.store(Mode, std::memory_order_release);
-  if (Mode != lmCCLearn) FLearnTarget.store(-1, std::memory_order_release);
-}
+void TVSTPluginBase::SetLearnMode(TLearnMode Mode) { FLearning.SetMode(Mode); }
 
 std::string TVSTPluginBase::LearnTarget() const {
-  int32_t Target = FLearnTarget.load(std::memory_order_acquire);
+  int32_t Target = FLearning.Target();
   if (Target < 0 || !FParameterValues || Target >= FParameterValues->Count()) return "";
   return FParameterValues->Items(Target).Name;
 }
@@ -641,7 +564,7 @@ void TVSTPluginBase::CmdMidiSetCC() {
 bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
   TLearnMode Mode = LearnMode();
   if (Mode == lmCCLearn) {
-    FLearnTarget.store(ParameterIndexOf(ParameterName), std::memory_order_release);
+    FLearning.SetTarget(ParameterIndexOf(ParameterName));
     ShowInfo("MIDI Learn: Move MIDI controller");
     return true;
   }
@@ -673,16 +596,7 @@ void TVSTPluginBase::CancelLearn() {
 }
 
 std::vector<TMidiCCRemoveEntry> TVSTPluginBase::MidiCCRemoveEntries() const {
-  std::vector<std::pair<std::string, TMidiCCRemoveEntry>> Keyed;
-  for (const TMidiCCItem& Item : FMidiCCList->Items()) {
-    std::string Key = PadLeft(std::to_string(Item.CCNumber), "0", 3) + Item.ParameterName;
-    Keyed.push_back({LowerAscii(Key), {"CC# " + IntToText(Item.CCNumber, false) + " - " + Item.ParameterName,
-                                       Item.ParameterName}});
-  }
-  std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-  std::vector<TMidiCCRemoveEntry> Result;
-  for (auto& K : Keyed) Result.push_back(std::move(K.second));
-  return Result;
+  return TLearning::RemoveEntries(*FMidiCCList);
 }
 
 void TVSTPluginBase::RemoveMidiCC(const std::string& ParameterName) {
@@ -702,7 +616,7 @@ void TVSTPluginBase::ApplySkin() {
   const TEditorClass* Class = EditorClass();
   if (!Class || !Class->ActivateSkin) return;
   try {
-    Class->ActivateSkin(FStyle);
+    Class->ActivateSkin(FSettings.Style());
   } catch (const std::exception& E) {
     FEditorLink.Presenter().ShowMessageBoxAsync(nullptr, std::string("Error loading skin.\r\n\r\n\"") + E.what() + "\"",
                                    "Load Skin", TMsgKind::Warning, TMsgButtons::OK, nullptr);
