@@ -13,7 +13,6 @@
 #include "klMessageBox.h"
 #include "klMidiCommon.h"
 #include "klRegistry.h"
-#include "klScopedValue.h"
 #include "klStateStream.h"
 #include "klText.h"
 
@@ -185,50 +184,27 @@ void TVSTPluginBase::ResetParameter(const std::string& Name) {
 // ---- stored state ---------------------------------------------------------------------------
 
 void TVSTPluginBase::ResetToDefaults() {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  auto Lock = FState.Hold();
   SetPresetName("");
   FParameterValues->ResetAll();
   FMidiCCList->Clear();
 }
 
-std::string TVSTPluginBase::PresetName() const {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-  return FPresetName;
-}
+std::string TVSTPluginBase::PresetName() const { return FState.PresetName(); }
 
-void TVSTPluginBase::SetPresetName(const std::string& Name) {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-  if (Name == FPresetName) return;
-  FPresetName = Name;
-  if (FInHostCall)
+void TVSTPluginBase::SetPresetName(const std::string& Name) { FState.SetPresetName(Name); }
+
+void TVSTPluginBase::PresetNameChanged(bool InHostCall) {
+  if (InHostCall)
     FEditorLink.PostPresetButton();
   else if (IPluginEditor* E = Editor())
     E->UpdatePresetButton();
 }
 
 bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  auto Lock = FState.Hold();
   try {
-    Chunk.Body.clear();
-    TStateWriter W(Chunk.Body);
-    W.WriteSignature();
-    W.WriteListBegin();
-    W.WriteString(FPluginVersion);
-    W.WriteString(FPresetName);
-    W.WriteString("");
-    W.WriteString("");
-    W.WriteListEnd();
-    W.WriteListBegin();
-    WritePluginData(W);
-    W.WriteListEnd();
-    W.WriteListBegin();
-    for (const TMidiCCItem& Item : FMidiCCList->Items()) {
-      W.WriteListBegin();
-      W.WriteString(Item.ParameterName);
-      W.WriteInteger(Item.CCNumber);
-      W.WriteListEnd();
-    }
-    W.WriteListEnd();
+    FState.Write(Chunk, FPluginVersion);
     return true;
   } catch (const std::exception& E) {
     ShowError("Save Preset", "Error saving preset.", E.what(), Owner);
@@ -244,60 +220,15 @@ bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* 
 }
 
 bool TVSTPluginBase::ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error) {
-  bool Failed = false;
-  {
-    std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-    // The parameters are single values, set one by one; the rest is read apart from the state in
-    // use, from the defaults up.
-    FParameterValues->ResetAll();
-    BeginPluginData();
-    std::string Name;
-    std::vector<TMidiCCItem> Bindings;
-    try {
-      TStateReader R(Chunk.Body.data(), Chunk.Body.size(), &AnsiToUtf8);
-      ReadBody(R, Name, Bindings);
-      if (CheckFile && !Name.empty() && !FileIsPresent(PresetFile(Name))) Name.clear();
-    } catch (const std::exception& E) {
-      Failed = true;
-      Error = E.what();
-    }
-    // What was read, up to an error, takes effect as a whole.
-    PublishPluginData();
-    FMidiCCList->Assign(Bindings);
-    SetPresetName(Name);
-  }
-  return !Failed;
-}
-
-void TVSTPluginBase::ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings) {
-  R.ReadSignature();
-  R.ReadListBegin();
-  std::string Version = R.ReadString();
-  Name = R.ReadString();
-  R.ReadString();
-  R.ReadString();
-  R.ReadListEnd();
-  R.ReadListBegin();
-  ReadPluginData(R, Version);
-  R.ReadListEnd();
-  if (R.NextValue() == vaNull) return;
-  Bindings.clear();
-  R.ReadListBegin();
-  while (!R.EndOfList()) {
-    R.ReadListBegin();
-    std::string Parameter = R.ReadString();
-    int32_t Number = R.ReadInteger();
-    R.ReadListEnd();
-    Bindings.push_back({Number, Parameter});
-  }
-  R.ReadListEnd();
+  std::function<bool(const std::string&)> Exists;
+  if (CheckFile) Exists = [this](const std::string& Name) { return FileIsPresent(PresetFile(Name)); };
+  return FState.Read(Chunk, Exists, Error);
 }
 
 void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
-  // Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-  TScopedValue<bool> InCall(FInHostCall, true);
+  // The state's writers then leave the editor to its own thread.
+  TStateStore::THostCall Call(FState);
   TMemoryStreamChunk Chunk;
   SaveState(Chunk, nullptr);
   Programs[static_cast<size_t>(ProgramIndex)].Chunk = Chunk.SaveToBytes();
@@ -307,9 +238,8 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
   const std::vector<uint8_t>& Bytes = Programs[static_cast<size_t>(ProgramIndex)].Chunk;
   if (Bytes.size() < 9) return;
-  // Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-  TScopedValue<bool> InCall(FInHostCall, true);
+  // The state's writers then leave the editor to its own thread.
+  TStateStore::THostCall Call(FState);
   FParameterValues->ResetAll();
   TMemoryStreamChunk Chunk;
   try {
@@ -329,7 +259,7 @@ std::string TVSTPluginBase::PresetFile(const std::string& Name) const {
 }
 
 void TVSTPluginBase::LoadInitPreset() {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  auto Lock = FState.Hold();
   std::string Path = PresetFile("init");
   if (!FileIsPresent(Path)) {
     ResetToDefaults();
@@ -626,13 +556,8 @@ void TVSTPluginBase::ApplySkin() {
 void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Text, const std::string& Message,
                                void* Owner) {
   std::string Box = Text + "\r\n\r\n\"" + Message + "\"";
-  bool HostCall;
-  {
-    std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-    HostCall = FInHostCall;
-  }
   // A host call may come on any thread: it never reaches the editor's toolkit itself.
-  if (HostCall) return FEditorLink.ShowFromHostCall(Caption, Box);
+  if (FState.InHostCall()) return FEditorLink.ShowFromHostCall(Caption, Box);
   FEditorLink.Presenter().ShowMessageBox(Owner, Box, Caption, TMsgKind::Warning, TMsgButtons::OK);
 }
 

@@ -19,6 +19,7 @@
 #include "klPluginEditor.h"
 #include "klPluginSettings.h"
 #include "klPublished.h"
+#include "klStateStore.h"
 #include "klVSTParameterValues.h"
 
 class TStateReader;
@@ -28,7 +29,11 @@ class TIniFile;
 class IRegistry;
 class IMessagePresenter;
 
-class TVSTPluginBase : public TVSTModule, public IParameterOwner, public IEditorPlugin, private IEditorSite {
+class TVSTPluginBase : public TVSTModule,
+                       public IParameterOwner,
+                       public IEditorPlugin,
+                       private IEditorSite,
+                       private IStateOwner {
 public:
   explicit TVSTPluginBase(TVstHostCallback Host);
   ~TVSTPluginBase() override;
@@ -73,10 +78,10 @@ public:
   virtual void InitParameterValues() = 0;
   // Reads the plug-in section into a state built apart, which starts at the defaults in
   // BeginPluginData and replaces the one in use, in one step, in PublishPluginData.
-  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;
-  virtual void BeginPluginData() {}
-  virtual void PublishPluginData() {}
-  virtual void WritePluginData(TStateWriter& Writer) = 0;
+  void ReadPluginData(TStateReader& Reader, const std::string& Version) override = 0;
+  void BeginPluginData() override {}
+  void PublishPluginData() override {}
+  void WritePluginData(TStateWriter& Writer) override = 0;
   virtual void ResetToDefaults();  // [any] but [audio]
 
   // ---- parameter values --------------------------------------------------------------
@@ -196,7 +201,6 @@ private:
   void LendPresenter(IMessagePresenter* P) override { FEditorLink.LendPresenter(P); }
   void LendDialogs(IPluginDialogs* D) override { FEditorLink.LendDialogs(D); }
   void AttachEditor(IPluginEditor* E) override { FEditorLink.Attach(E); }
-  void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);
   // LoadState without its message box: false with the error's text.
   bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error);
   void LoadPresetFile(const std::string& Path);                           // [ui] Load Preset with OK
@@ -208,10 +212,10 @@ private:
   TReadEpoch FReadEpoch;
   std::unique_ptr<TVSTParameterValues> FParameterValues;
   std::unique_ptr<TMidiCCList> FMidiCCList;
-  // Serialises the state's writers (loads, saves, preset name); never taken on [audio].
-  mutable std::recursive_mutex FStateLock;
-  std::string FPresetName;     // under FStateLock
-  bool FInHostCall = false;    // under FStateLock: a host chunk call is running
+  // The state store's view of the plug-in.
+  void ResetParameters() override { FParameterValues->ResetAll(); }
+  void PresetNameChanged(bool InHostCall) override;
+  TStateStore FState{*this, [this]() -> TMidiCCList& { return *FMidiCCList; }};
   TEditorLink FEditorLink;  // after everything its session may still call while it closes
   TLearning FLearning;
 };
