@@ -1,5 +1,6 @@
-// The reusable base module between the VST module platform and the plug-in: presets, settings,
-// skins, controller learning and the stored state.
+// The reusable base module between the VST module platform and the plug-in: the module events,
+// presets and the menu's commands, composed of its parts: the stored state, the settings,
+// controller learning and the editor link.
 #pragma once
 #include <atomic>
 #include <cstdint>
