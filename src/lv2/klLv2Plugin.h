@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include <pthread.h>
-
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -67,15 +65,25 @@ private:
   intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   ILv2ParameterListener* EditorListener();
   void TakeControlPorts();
-  [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
+  [[gnu::noinline]] void TakeMovedPorts();
+  [[gnu::noinline]] void FindControlBlock();
+  void TakeControlPort(uint32_t Index, uint32_t Bits);
   void SetTaken(uint32_t Index, float Value);
+  void SetTimeInfo();
+  [[gnu::noinline]] void ReadEvents(uint32_t Frames);
+  void ReadPosition(const LV2_Atom_Event* Event);
   void ReadTransport(const LV2_Atom_Object* Position);
-  void PassMidiIn(uint32_t Frames);
   void FlushMidiIn();
-  void BeginMidiOut();
+  struct TPending {
+    int32_t Offset;
+    uint8_t Status, Data1, Data2;
+  };
+  void BeginMidiOut(uint32_t Frames);
   void ReceiveMidiOut(const TVstEvents* Events);
-  void EndMidiOut(uint32_t Frames);
-  void WriteMidiOut(int64_t Frame, uint8_t Status, uint8_t Data1, uint8_t Data2);
+  [[gnu::noinline]] void TakeBackMidiOut();
+  void EndMidiOut();
+  [[gnu::noinline]] void WriteOutput();
+  bool WriteMidiOut(const TPending& P);
   void ForgetPortChanges();
 
   struct TUrids {
@@ -86,11 +94,15 @@ private:
   TVSTModule* FModule = nullptr;
   TVstEffect* FEffect = nullptr;
   std::atomic<ILv2ParameterListener*> FListener{nullptr};
-  std::atomic<pthread_t> FRunThread{};  // the thread inside Run, if any
+  std::atomic<const void*> FRunThread{nullptr};  // the thread inside Run (its thread pointer), if any
 
   std::array<const float*, lv2ports::kParameters> FControl{};     // never null: see FUnconnected
-  std::array<uint32_t, lv2ports::kParameters> FTakenBits{};      // the port values the module last took
+  alignas(16) std::array<uint32_t, lv2ports::kParameters> FTakenBits{};  // the port values the module last took
   std::array<float, lv2ports::kParameters> FUnconnected{};       // stands in for a port the host has not connected
+  // Most hosts keep the control ports in one array in port order: then one compare of the whole
+  // block finds whether any moved. Worked out again after the host connects a control port.
+  const float* FControlBlock = nullptr;
+  bool FControlLayoutKnown = false;
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;
   float* FAudio[2] = {nullptr, nullptr};
@@ -114,10 +126,9 @@ private:
   // may give offset n) waits here for it.
   uint32_t FOutCapacity = 0;
   uint32_t FBlockFrames = 0;
-  struct TPending {
-    int32_t Offset;
-    uint8_t Status, Data1, Data2;
-  };
+  int FOutReceived = 0;      // the module's records this block (with those carried in)
+  int32_t FOutLastOffset = 0;
+  bool FOutInOrder = true;   // all so far went straight out; else they wait in FOut
   TPending FOut[kBatch * 2]{};
   int FOutCount = 0;
   TPending FCarried[kBatch]{};
