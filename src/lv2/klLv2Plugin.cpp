@@ -1,7 +1,9 @@
 #include "klLv2Plugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -34,6 +36,8 @@ constexpr int32_t kProgramChunk = 1;
 // A MIDI record in an atom sequence: the event's frame and atom header, 2 or 3 bytes padded to 8.
 constexpr uint32_t kMidiOutBytes = static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + 8;
 inline uint32_t MidiSize(uint8_t Status) { return (Status & 0xE0) == 0xC0 ? 2 : 3; }  // program and channel pressure: 2
+static_assert(std::endian::native == std::endian::little, "MIDI records are written as little-endian words");
+constexpr uint8_t kMidiSizes[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 3, 3};  // MidiSize by the status's high half
 
 // Tells threads apart in one instruction (the thread's TLS base), where pthread_self is a call.
 inline const void* ThisThread() { return __builtin_thread_pointer(); }
@@ -95,6 +99,10 @@ TLv2Harmolo::~TLv2Harmolo() {
 float TLv2Harmolo::ParameterValue(uint32_t Index) { return FModule->VSTModuleGetChunkParameter(static_cast<int>(Index)); }
 
 void TLv2Harmolo::ConnectPort(uint32_t Port, void* Data) {
+  if (Port == lv2ports::kEvents) [[likely]] {  // hosts may hand over another input sequence every block
+    FEvents = static_cast<const LV2_Atom_Sequence*>(Data);
+    return;
+  }
   if (Port >= lv2ports::kFirstParameter && Port < lv2ports::kCount) {
     const uint32_t i = Port - lv2ports::kFirstParameter;
     FControl[i] = Data ? static_cast<const float*>(Data) : &FUnconnected[i];
@@ -102,8 +110,10 @@ void TLv2Harmolo::ConnectPort(uint32_t Port, void* Data) {
     return;
   }
   switch (Port) {
-    case lv2ports::kEvents: FEvents = static_cast<const LV2_Atom_Sequence*>(Data); break;
-    case lv2ports::kMidiOut: FMidiOut = static_cast<LV2_Atom_Sequence*>(Data); break;
+    case lv2ports::kMidiOut:
+      FMidiOut = static_cast<LV2_Atom_Sequence*>(Data);
+      FMidiOutBytes = static_cast<uint8_t*>(Data);
+      break;
     case lv2ports::kAudioLeft: FAudio[0] = static_cast<float*>(Data); break;
     case lv2ports::kAudioRight: FAudio[1] = static_cast<float*>(Data); break;
     default: break;
@@ -147,7 +157,7 @@ void TLv2Harmolo::ReadEvents(uint32_t Frames) {
   const int64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
   const LV2_URID Midi = FUrid.MidiEvent;
   bool PositionsRead = false;
-  FMidiInList.numEvents = 0;
+  int Count = 0;
   LV2_ATOM_SEQUENCE_FOREACH(FEvents, Event) {
     if (Event->body.type != Midi) {
       if (!PositionsRead) ReadPosition(Event);
@@ -156,7 +166,7 @@ void TLv2Harmolo::ReadEvents(uint32_t Frames) {
     const uint32_t Size = Event->body.size;
     const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
     if (Size < 1 || Size > 3 || Bytes[0] < 0x80 || Bytes[0] >= 0xF0) continue;
-    TVstMidiEvent& M = FMidiIn[FMidiInList.numEvents++];
+    TVstMidiEvent& M = FMidiIn[Count++];
     M = TVstMidiEvent{};
     M.type = vst::kVstMidiType;
     M.byteSize = sizeof(TVstMidiEvent);
@@ -164,19 +174,22 @@ void TLv2Harmolo::ReadEvents(uint32_t Frames) {
     M.midiData[0] = Bytes[0];
     if (Size > 1) M.midiData[1] = Bytes[1];
     if (Size > 2) M.midiData[2] = Bytes[2];
-    if (FMidiInList.numEvents == kBatch) [[unlikely]] {
-      if (!PositionsRead) {
-        for (auto* Next = lv2_atom_sequence_next(Event); !lv2_atom_sequence_is_end(&FEvents->body, FEvents->atom.size, Next);
-             Next = lv2_atom_sequence_next(Next))
-          ReadPosition(Next);
-        PositionsRead = true;
-        SetTimeInfo();
-      }
-      FlushMidiIn();
+    if (Count == kBatch) [[unlikely]] {
+      if (!PositionsRead) ReadPositionsAfter(Event);
+      PositionsRead = true;
+      FlushMidiIn(Count);
+      Count = 0;
     }
   }
   if (!PositionsRead) SetTimeInfo();
-  FlushMidiIn();
+  if (Count > 0) FlushMidiIn(Count);
+}
+
+void TLv2Harmolo::ReadPositionsAfter(const LV2_Atom_Event* Event) {
+  for (auto* Next = lv2_atom_sequence_next(Event); !lv2_atom_sequence_is_end(&FEvents->body, FEvents->atom.size, Next);
+       Next = lv2_atom_sequence_next(Next))
+    ReadPosition(Next);
+  SetTimeInfo();
 }
 
 void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
@@ -193,26 +206,19 @@ void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
 void TLv2Harmolo::TakeControlPorts() {
   if (!FControlLayoutKnown) [[unlikely]]
     FindControlBlock();
-  if (FControlBlock) {
-    if (SameBits(FControlBlock, FTakenBits.data())) [[likely]]
-      return;
-    TakeMovedPorts();
+  if (FControlBlock && SameBits(FControlBlock, FTakenBits.data())) [[likely]]
     return;
-  }
+  TakeMovedPorts();
+}
+
+// Ports each in a buffer of their own (or after a move in the array) are looked at one by one.
+void TLv2Harmolo::TakeMovedPorts() {
 #pragma GCC unroll 31
   for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
     uint32_t Bits;
     std::memcpy(&Bits, FControl[i], sizeof Bits);
     if (Bits != FTakenBits[i]) [[unlikely]]
       TakeControlPort(i, Bits);
-  }
-}
-
-void TLv2Harmolo::TakeMovedPorts() {
-  for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
-    uint32_t Bits;
-    std::memcpy(&Bits, FControl[i], sizeof Bits);
-    if (Bits != FTakenBits[i]) TakeControlPort(i, Bits);
   }
 }
 
@@ -242,8 +248,8 @@ void TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
   if (Frame && Frame->type == FUrid.AtomLong) FFrame = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
 }
 
-void TLv2Harmolo::FlushMidiIn() {
-  if (FMidiInList.numEvents == 0) return;
+void TLv2Harmolo::FlushMidiIn(int Count) {
+  FMidiInList.numEvents = Count;
   FEffect->dispatcher(FEffect, vst::effProcessEvents, 0, 0, &FMidiInList, 0);
   FMidiInList.numEvents = 0;
 }
@@ -276,53 +282,59 @@ void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
   }
 }
 
-// [audio] Called by the module at the end of its block.
-void TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
-  if (!Events) return;
+// [audio] Called by the module at the end of its block. Answers 1, as the host's call does.
+intptr_t TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
+  if (!Events) return 1;
   const int32_t Count = Events->numEvents;
   int32_t i = 0;
   if (FOutInOrder && FMidiOut) [[likely]] {
     // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
-    auto* const Body = reinterpret_cast<uint8_t*>(&FMidiOut->body);
+    uint8_t* const Body = FMidiOutBytes + sizeof(LV2_Atom);
     uint32_t Size = FMidiOut->atom.size;
     const uint32_t Room = FOutCapacity >= sizeof(LV2_Atom) ? FOutCapacity - static_cast<uint32_t>(sizeof(LV2_Atom)) : 0;
-    const int32_t Frames = static_cast<int32_t>(FBlockFrames);
-    const LV2_URID Midi = FUrid.MidiEvent;
-    int32_t Last = FOutLastOffset;
+    const int Fit = Room > Size ? static_cast<int>(std::min<uint32_t>((Room - Size) / kMidiOutBytes, kBatch * 2)) : 0;
+    const int Limit = std::min(kBatch * 2, FOutReceived + Fit);  // the last record this call may write
+    const uint32_t Frames = FBlockFrames;
+    const uint64_t MidiType = static_cast<uint64_t>(FUrid.MidiEvent) << 32;  // an LV2_Atom: size, then type
+    uint32_t Last = static_cast<uint32_t>(FOutLastOffset);
     int Received = FOutReceived;
-    for (; i < Count && Received < kBatch * 2; ++i) {
-      const TVstEvent* E = Events->events[i];
-      if (!E || E->type != vst::kVstMidiType) continue;
-      const auto* M = reinterpret_cast<const TVstMidiEvent*>(E);
-      const int32_t Offset = M->deltaFrames;
-      if (Offset < Last || Offset >= Frames || Size + kMidiOutBytes > Room) break;  // the careful way from here on
+    // As far as the room and the cap allow, were all of them MIDI (the module sends nothing else;
+    // should one not be, the careful way takes over where this stops).
+    const int32_t End = static_cast<int32_t>(std::min<int64_t>(Count, int64_t{i} + (Limit - Received)));
+    for (; i < End; ++i) {
+      // The module's list: records of its own, never null.
+      const auto* M = reinterpret_cast<const TVstMidiEvent*>(Events->events[i]);
+      if (M->type != vst::kVstMidiType) continue;
+      // In [Last, Frames) in one unsigned compare; a negative offset wraps to a large one.
+      const uint32_t Offset = static_cast<uint32_t>(M->deltaFrames);
+      if (Offset - Last >= Frames - Last) break;  // the careful way from here on
       ++Received;
-      const uint8_t Status = M->midiData[0], Data1 = M->midiData[1], Data2 = M->midiData[2];
-      auto* Event = reinterpret_cast<LV2_Atom_Event*>(Body + Size);
-      Event->time.frames = Offset;
-      Event->body.type = Midi;
-      Event->body.size = MidiSize(Status);
-      auto* Bytes = reinterpret_cast<uint8_t*>(&Event->body + 1);
-      Bytes[0] = Status;
-      Bytes[1] = Data1;
-      Bytes[2] = Data2;
+      // The frame, the atom's size and type, the bytes: whole words (the fourth byte lands in the padding).
+      uint32_t Bytes;
+      std::memcpy(&Bytes, M->midiData, sizeof Bytes);
+      const uint64_t Head = MidiType | kMidiSizes[(Bytes & 0xFF) >> 4];
+      const int64_t Frame = static_cast<int32_t>(Offset);
+      uint8_t* Event = Body + Size;
+      std::memcpy(Event, &Frame, sizeof Frame);
+      std::memcpy(Event + offsetof(LV2_Atom_Event, body), &Head, sizeof Head);
+      std::memcpy(Event + sizeof(LV2_Atom_Event), &Bytes, sizeof Bytes);
       Size += kMidiOutBytes;
       Last = Offset;
     }
     FMidiOut->atom.size = Size;
-    FOutLastOffset = Last;
+    FOutLastOffset = static_cast<int32_t>(Last);
     FOutReceived = Received;
-    if (i == Count || Received >= kBatch * 2) return;
+    if (i == Count || Received >= kBatch * 2) return 1;
   }
   if (FOutInOrder) TakeBackMidiOut();
   for (; i < Count && FOutReceived < kBatch * 2; ++i) {
     const TVstEvent* E = Events->events[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const auto* M = reinterpret_cast<const TVstMidiEvent*>(E);
-    FOut[FOutCount++] = {M->deltaFrames, M->midiData[0], M->midiData[1],
-                         M->midiData[2]};
+    FOut[FOutCount++] = {M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
     ++FOutReceived;
   }
+  return 1;
 }
 
 void TLv2Harmolo::TakeBackMidiOut() {
@@ -382,18 +394,23 @@ bool TLv2Harmolo::WriteMidiOut(const TPending& P) {
 
 intptr_t KLVST_CALL TLv2Harmolo::HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                               void* Ptr, float Opt) {
-  TLv2Harmolo* Self = Effect && Effect->resvd1 ? reinterpret_cast<TLv2Harmolo*>(Effect->resvd1) : GCreating;
-  if (Opcode == vst::audioMasterGetTime && Self) [[likely]]  // every block asks: answered first
-    return reinterpret_cast<intptr_t>(&Self->FTimeInfo);
-  if (Opcode == vst::audioMasterVersion) return 2400;
-  return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : 0;
+  auto* Self = Effect ? reinterpret_cast<TLv2Harmolo*>(Effect->resvd1) : nullptr;
+  if (!Self) [[unlikely]] {
+    Self = GCreating;
+    return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : Opcode == vst::audioMasterVersion ? 2400 : 0;
+  }
+  // What every block asks, answered first.
+  if (Opcode == vst::audioMasterGetTime) return reinterpret_cast<intptr_t>(&Self->FTimeInfo);
+  if (Opcode == vst::audioMasterProcessEvents) return Self->ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
+  return Self->Answer(Opcode, Index, Value, Ptr, Opt);
 }
 
 intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   (void)Value, (void)Opt;
   switch (Opcode) {
+    case vst::audioMasterVersion: return 2400;
     case vst::audioMasterGetTime: return reinterpret_cast<intptr_t>(&FTimeInfo);
-    case vst::audioMasterProcessEvents: ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr)); return 1;
+    case vst::audioMasterProcessEvents: return ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
     case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(FTimeInfo.sampleRate);
     case vst::audioMasterAutomate: {
       // The editor's own changes: the port belongs to the host, so only the editor's port write

@@ -62,24 +62,25 @@ public:
 private:
   static intptr_t KLVST_CALL HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                           void* Ptr, float Opt);
-  intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
+  [[gnu::noinline]] intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   ILv2ParameterListener* EditorListener();
   void TakeControlPorts();
   [[gnu::noinline]] void TakeMovedPorts();
   [[gnu::noinline]] void FindControlBlock();
-  void TakeControlPort(uint32_t Index, uint32_t Bits);
+  [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
   void SetTaken(uint32_t Index, float Value);
   void SetTimeInfo();
   [[gnu::noinline]] void ReadEvents(uint32_t Frames);
-  void ReadPosition(const LV2_Atom_Event* Event);
+  [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
+  [[gnu::noinline]] void ReadPositionsAfter(const LV2_Atom_Event* Event);
   void ReadTransport(const LV2_Atom_Object* Position);
-  void FlushMidiIn();
+  void FlushMidiIn(int Count);
   struct TPending {
     int32_t Offset;
     uint8_t Status, Data1, Data2;
   };
   void BeginMidiOut(uint32_t Frames);
-  void ReceiveMidiOut(const TVstEvents* Events);
+  [[gnu::noinline]] intptr_t ReceiveMidiOut(const TVstEvents* Events);
   [[gnu::noinline]] void TakeBackMidiOut();
   void EndMidiOut();
   [[gnu::noinline]] void WriteOutput();
@@ -105,6 +106,7 @@ private:
   bool FControlLayoutKnown = false;
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;
+  uint8_t* FMidiOutBytes = nullptr;  // the same buffer, as the bytes records are written into
   float* FAudio[2] = {nullptr, nullptr};
 
   // The host's transport as its time:Position objects last told it; the frame moves on by itself
@@ -113,24 +115,26 @@ private:
   double FFrame = 0;
   TVstTimeInfo FTimeInfo{};
 
-  // This block's MIDI for the module, handed over in batches of the module's output room.
-  static constexpr int kBatch = 1024;
-  TVstMidiEvent FMidiIn[kBatch]{};
-  struct {
-    int32_t numEvents;
-    intptr_t reserved;
-    TVstEvent* events[kBatch];
-  } FMidiInList{};
-
   // The module's output of this block; a record due at the next block's first frame (the module
-  // may give offset n) waits here for it.
+  // may give offset n) waits for it in FCarried. The block's scalars come before the arrays, so
+  // that a block touches few cache lines.
   uint32_t FOutCapacity = 0;
   uint32_t FBlockFrames = 0;
   int FOutReceived = 0;      // the module's records this block (with those carried in)
   int32_t FOutLastOffset = 0;
   bool FOutInOrder = true;   // all so far went straight out; else they wait in FOut
-  TPending FOut[kBatch * 2]{};
   int FOutCount = 0;
-  TPending FCarried[kBatch]{};
   int FCarriedCount = 0;
+
+  // This block's MIDI for the module, handed over in batches of the module's output room.
+  static constexpr int kBatch = 1024;
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    TVstEvent* events[kBatch];
+  } FMidiInList{};
+  TVstMidiEvent FMidiIn[kBatch]{};
+
+  TPending FOut[kBatch * 2]{};
+  TPending FCarried[kBatch]{};
 };
