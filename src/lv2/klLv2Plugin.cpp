@@ -35,9 +35,14 @@ constexpr int32_t kProgramChunk = 1;
 
 // A MIDI record in an atom sequence: the event's frame and atom header, 2 or 3 bytes padded to 8.
 constexpr uint32_t kMidiOutBytes = static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + 8;
-inline uint32_t MidiSize(uint8_t Status) { return (Status & 0xE0) == 0xC0 ? 2 : 3; }  // program and channel pressure: 2
+constexpr uint32_t MidiSize(uint8_t Status) { return (Status & 0xE0) == 0xC0 ? 2 : 3; }  // program and channel pressure: 2
 static_assert(std::endian::native == std::endian::little, "MIDI records are written as little-endian words");
 constexpr uint8_t kMidiSizes[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 3, 3};  // MidiSize by the status's high half
+static_assert([] {
+  for (int High = 0; High < 16; ++High)
+    if (kMidiSizes[High] != MidiSize(static_cast<uint8_t>(High << 4))) return false;
+  return true;
+}());
 
 // Tells threads apart in one instruction (the thread's TLS base), where pthread_self is a call.
 inline const void* ThisThread() { return __builtin_thread_pointer(); }

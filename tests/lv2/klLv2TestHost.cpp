@@ -115,22 +115,24 @@ void TLv2TestHost::Prepare(const std::vector<TLv2Midi>& In, const TPosition* Pos
   lv2_atom_forge_set_buffer(&Forge, reinterpret_cast<uint8_t*>(FIn.data()), FIn.size() * 8);
   LV2_Atom_Forge_Frame Sequence;
   lv2_atom_forge_sequence_head(&Forge, &Sequence, 0);
-  if (Position) {
+  auto ForgePosition = [&](int64_t At) {
     LV2_Atom_Forge_Frame Object;
-    lv2_atom_forge_frame_time(&Forge, 0);
+    lv2_atom_forge_frame_time(&Forge, At);
     lv2_atom_forge_object(&Forge, &Object, 0, Map(LV2_TIME__Position));
     lv2_atom_forge_key(&Forge, Map(LV2_TIME__frame));
     lv2_atom_forge_long(&Forge, Position->Frame);
     lv2_atom_forge_key(&Forge, Map(LV2_TIME__speed));
     lv2_atom_forge_float(&Forge, Position->Rolling ? 1.0f : 0.0f);
     lv2_atom_forge_pop(&Forge, &Object);
-  }
+  };
+  if (Position && !Position->AfterMidi) ForgePosition(0);
   for (const TLv2Midi& M : In) {
     const uint8_t Bytes[3] = {M.Status, M.Data1, M.Data2};
     lv2_atom_forge_frame_time(&Forge, M.Frame);
     lv2_atom_forge_atom(&Forge, 3, Map(LV2_MIDI__MidiEvent));
     lv2_atom_forge_write(&Forge, Bytes, 3);
   }
+  if (Position && Position->AfterMidi) ForgePosition(In.empty() ? 0 : In.back().Frame);
   lv2_atom_forge_pop(&Forge, &Sequence);
   auto* Out = reinterpret_cast<LV2_Atom_Sequence*>(FOut.data());
   Out->atom.type = 0;

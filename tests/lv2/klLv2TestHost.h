@@ -45,6 +45,7 @@ public:
   struct TPosition {
     int64_t Frame;
     bool Rolling;
+    bool AfterMidi = false;  // sent after the block's MIDI, at its last event's frame (else first)
   };
   void Prepare(const std::vector<TLv2Midi>& In, const TPosition* Position);
   void RunPrepared(uint32_t Frames);  // lilv_instance_run alone, for the real-time test

@@ -161,6 +161,18 @@ TEST(Lv2Midi, OutputIsInTimeOrderAndNothingDueIsLost) {
   EXPECT_TRUE(Seen);
 }
 
+// A block with more MIDI than the module takes in one call, and the host's position after all of
+// it: every event is heard with the block's transport (rolling: at its own frame, not at 0).
+TEST(Lv2Midi, ABlockOfManyEventsHearsTheBlocksTransport) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  const std::vector<TLv2Midi> In(1100, TLv2Midi{10, 0xB0, 7, 100});  // passed through as they are
+  TLv2TestHost::TPosition Rolling{5000, true};
+  Rolling.AfterMidi = true;
+  const std::vector<TLv2Midi> Out = Host.Run(256, In, &Rolling);
+  ASSERT_GE(Out.size(), 1024u);
+  for (const TLv2Midi& M : Out) ASSERT_EQ(M.Frame, 10);
+}
+
 // A host buffer with room for fewer records than the block brings gets the earliest of them, in
 // time order, whether the chord's notes start together or later, in their order or not.
 TEST(Lv2Midi, AFullOutputBufferKeepsTheEarliestRecords) {
