@@ -14,6 +14,8 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "klTestHost.h"
@@ -136,4 +138,15 @@ BENCHMARK(BM_LaterOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_IdleNothingChanged)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_ParameterChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-BENCHMARK_MAIN();
+// The editor opens as a new user's does: its settings (zoom, skin) in a fresh documents folder,
+// not the ones of whoever runs the program.
+int main(int argc, char** argv) {
+  char Folder[] = "/tmp/harmolo-editor-bench-XXXXXX";
+  if (!mkdtemp(Folder)) return 1;
+  setenv("XDG_DOCUMENTS_DIR", Folder, 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(Folder);
+  return 0;
+}

@@ -1,6 +1,7 @@
 #include "klGuiPanel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "klCommon.h"
 #include "klSkin.h"
@@ -37,4 +38,14 @@ void TklGuiPanel::Paint(TCanvas& C) {
   double Radius = std::min({BorderRadius, B.W / 2.0, B.H / 2.0});
   C.FillRoundRect(B, Radius, WithAlpha(PanelColor, std::clamp(Alpha, 0, 255)));
   if (BorderVisible) C.StrokeRoundRect(B, Radius, std::max(BorderWidth, 1.0), WithAlpha(BorderColor, 255));
+}
+
+bool TklGuiPanel::BackdropKey(std::string& Key) const {
+  // Everything Paint reads besides the size, which the window adds.
+  char Settings[160];
+  std::snprintf(Settings, sizeof Settings, "%08x %d %08x %d %.17g %.17g %d %08x %d", unsigned(PanelColor), Alpha,
+                unsigned(BorderColor), int(BorderVisible), BorderWidth, BorderRadius, int(Transparent), unsigned(Color),
+                int(Native));
+  Key += Settings;
+  return true;
 }

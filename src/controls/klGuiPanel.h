@@ -24,4 +24,5 @@ public:
   // The form has set the properties: take the skin's colours.
   void Loaded();
   void Paint(TCanvas& C) override;
+  bool BackdropKey(std::string& Key) const override;
 };

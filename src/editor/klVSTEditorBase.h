@@ -50,6 +50,7 @@ public:
   // ---- the window's own events ------------------------------------------------------------
   void SetBounds(const TRect& R) override;
   void Paint(TCanvas& C) override;  // FormPaint
+  bool BackdropKey(std::string& Key) const override;
   void MouseUp(const TMouseEvent& E) override;  // FormClick: a click on the window itself
   bool MouseWheel(int Delta, TShiftState Shift, TPoint Pos) override;
 
