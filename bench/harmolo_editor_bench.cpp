@@ -8,6 +8,11 @@
 // - ParameterChange: a delay slider's parameter set by the host and the idle that shows it;
 //   counter pixels_put is what the editor put on the screen for it.
 //
+// Instructions (the open goals are given in them) are callgrind's count over the host's editor
+// calls: valgrind --tool=callgrind --toggle-collect='TTestHost::EditOpen*'
+// --toggle-collect='TTestHost::EditIdle*' harmolo_editor_bench --benchmark_filter=FirstOpen, divided
+// by the iterations (README, Speed).
+//
 // The pixels put are counted at XPutImage: this program exports its own XPutImage, which the
 // library's calls reach first, and hands each call on to Xlib's.
 #include <benchmark/benchmark.h>
