@@ -1,7 +1,6 @@
 #include "klGuiPanel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "klCommon.h"
 #include "klSkin.h"
@@ -42,10 +41,8 @@ void TklGuiPanel::Paint(TCanvas& C) {
 
 bool TklGuiPanel::BackdropKey(std::string& Key) const {
   // Everything Paint reads besides the size, which the window adds.
-  char Settings[160];
-  std::snprintf(Settings, sizeof Settings, "%08x %d %08x %d %.17g %.17g %d %08x %d", unsigned(PanelColor), Alpha,
-                unsigned(BorderColor), int(BorderVisible), BorderWidth, BorderRadius, int(Transparent), unsigned(Color),
-                int(Native));
-  Key += Settings;
+  const auto Put = [&Key](const auto& V) { Key.append(reinterpret_cast<const char*>(&V), sizeof V); };
+  Put(PanelColor), Put(Alpha), Put(BorderColor), Put(BorderWidth), Put(BorderRadius), Put(Color);
+  Key += char(BorderVisible), Key += char(Transparent), Key += char(Native);
   return true;
 }
