@@ -93,9 +93,8 @@ void TfrmVSTEditorBase::FocusControlUnderCursor() {
   int X = L.X, Y = L.Y;
   if (!ClientRect().Contains(X, Y)) return;
   TWidget* W = WidgetAt(X, Y);
-  // Buttons keep the focus where it was, as toolbar buttons do; anything else that cannot take
-  // the focus is passed over.
-  if (!W || W == this || dynamic_cast<TButton*>(W) || !W->AcceptsFocus() || !W->Usable()) return;
+  // Buttons keep the focus where it was; anything else that cannot take the focus is passed over.
+  if (!W || W == this || !W->FocusedByPointer() || !W->AcceptsFocus() || !W->Usable()) return;
   FocusWidget(W);
 }
 

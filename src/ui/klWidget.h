@@ -100,6 +100,9 @@ public:
   virtual bool KeyChar(char32_t Ch);
   virtual void FocusChanged(bool Got);
   virtual bool AcceptsFocus() const { return TabStop; }
+  // False for a control that leaves the focus where it was when the pointer picks it (buttons,
+  // as toolbar buttons do).
+  virtual bool FocusedByPointer() const { return true; }
   // Alt+letter shortcut: the letter, and what it does.
   virtual char32_t Accelerator() const { return 0; }
   virtual void AcceleratorPressed() {}
