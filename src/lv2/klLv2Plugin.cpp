@@ -7,7 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -70,6 +72,26 @@ bool SameBits(const float* Ports, const uint32_t* Taken) {
 #endif
 }
 
+#if defined(__x86_64__)
+// The same in two 32-byte compares where the processor has them (the hot path of every block).
+[[gnu::target("avx2")]] bool SameBitsWide(const float* Ports, const uint32_t* Taken) {
+  constexpr size_t kBytes = lv2ports::kParameters * sizeof(float);
+  static_assert(kBytes > 96 && kBytes <= 128);
+  const auto* A = reinterpret_cast<const unsigned char*>(Ports);
+  const auto* B = reinterpret_cast<const unsigned char*>(Taken);
+  const auto* P = reinterpret_cast<const __m256i*>(A);
+  const auto* T = reinterpret_cast<const __m256i*>(B);
+  const auto* PEnd = reinterpret_cast<const __m256i*>(A + kBytes - 32);  // the last 32 bytes again,
+  const auto* TEnd = reinterpret_cast<const __m256i*>(B + kBytes - 32);  // overlapping: no byte loop
+  const __m256i Diff =
+      _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(P), _mm256_loadu_si256(T)),
+                                      _mm256_xor_si256(_mm256_loadu_si256(P + 1), _mm256_loadu_si256(T + 1))),
+                      _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(P + 2), _mm256_loadu_si256(T + 2)),
+                                      _mm256_xor_si256(_mm256_loadu_si256(PEnd), _mm256_loadu_si256(TEnd))));
+  return _mm256_testz_si256(Diff, Diff) != 0;
+}
+#endif
+
 }  // namespace
 
 TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) {
@@ -87,6 +109,9 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) 
   FTimeInfo.tempo = 120;
   FTimeInfo.timeSigNumerator = FTimeInfo.timeSigDenominator = 4;
   FTimeInfo.flags = vst::kVstTransportChanged;
+#if defined(__x86_64__)
+  FWideCompare = __builtin_cpu_supports("avx2");
+#endif
   for (TVstMidiEvent& M : FMidiIn) {
     M.type = vst::kVstMidiType;
     M.byteSize = sizeof(TVstMidiEvent);
@@ -215,8 +240,15 @@ void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
 // A port the host moved since the module last took it goes to the module in the parameter's units.
 // Every block looks at every port, so the look is a compare of bits; a change is rare.
 void TLv2Harmolo::TakeControlPorts() {
-  if (FControlBlock && SameBits(FControlBlock, FTakenBits.data())) [[likely]]
-    return;
+  if (FControlBlock) [[likely]] {
+#if defined(__x86_64__)
+    if (FWideCompare ? SameBitsWide(FControlBlock, FTakenBits.data()) : SameBits(FControlBlock, FTakenBits.data()))
+      [[likely]] return;
+#else
+    if (SameBits(FControlBlock, FTakenBits.data())) [[likely]]
+      return;
+#endif
+  }
   TakeMovedPorts();
 }
 
@@ -423,11 +455,12 @@ intptr_t KLVST_CALL TLv2Harmolo::HostCallback(TVstEffect* Effect, int32_t Opcode
     if (Opcode == vst::audioMasterProcessEvents) return Self->ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
     return Self->Answer(Opcode, Index, Value, Ptr, Opt);
   }
-  return AnswerCreating(Opcode, Index, Value, Ptr, Opt);
+  return AnswerCreating(Effect, Opcode, Index, Value, Ptr, Opt);
 }
 
 // Before the effect record is ours: the instance being made answers, if any.
-intptr_t TLv2Harmolo::AnswerCreating(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
+// Takes the callback's own arguments, so that the hot path passes them on untouched.
+intptr_t TLv2Harmolo::AnswerCreating(TVstEffect*, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   TLv2Harmolo* Self = GCreating;
   return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : Opcode == vst::audioMasterVersion ? 2400 : 0;
 }

@@ -62,7 +62,7 @@ public:
 private:
   static intptr_t KLVST_CALL HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                           void* Ptr, float Opt);
-  [[gnu::noinline]] static intptr_t AnswerCreating(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
+  [[gnu::noipa]] static intptr_t AnswerCreating(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   [[gnu::noinline]] intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   ILv2ParameterListener* EditorListener();
   void TakeControlPorts();
@@ -107,6 +107,7 @@ private:
   // block finds whether any moved. Worked out again after the host connects a control port.
   const float* FControlBlock = nullptr;
   bool FControlLayoutKnown = false;
+  bool FWideCompare = false;  // the processor compares 32 bytes at once (AVX2)
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;
   uint8_t* FMidiOutBytes = nullptr;  // the same buffer, as the bytes records are written into
