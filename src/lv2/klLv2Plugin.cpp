@@ -187,32 +187,55 @@ void TLv2Harmolo::Run(uint32_t Frames) {
 // Positions and MIDI in one walk. The module hears the block's MIDI with the transport the block's
 // positions leave, so a batch handed over before the walk's end first reads the positions after it.
 void TLv2Harmolo::ReadEvents(uint32_t Frames) {
+  // Blocks of MIDI alone, less than a hand-over, are read here without calls; anything else is
+  // read from its first position (or a hand-over's last record) on by ReadEventsFrom.
   const uint64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
   const LV2_URID Midi = FUrid.MidiEvent;
-  bool PositionsRead = false;
   int Count = 0;
   // The walk in locals: the records written below could otherwise alias the sequence's size.
   const auto* Next = reinterpret_cast<const uint8_t*>(lv2_atom_sequence_begin(&FEvents->body));
   const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
   while (Next < End) {
     const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
-    const uint32_t Size = Event->body.size;
-    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Size);
+    if (Event->body.type != Midi || Count == kBatch - 1) [[unlikely]]
+      return ReadEventsFrom(Next, Count, Frames);
+    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
+    Count += ReadMidi(Event, LastFrame, FMidiIn[Count]);
+  }
+  if (Count > 0) FlushMidiIn(Count);
+}
+
+// A MIDI event into a record of the module's: false (the record untouched) for what it does not take.
+bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M) {
+  const uint32_t Size = Event->body.size;
+  if (Size - 1 > 2) return false;  // 1 to 3 bytes
+  // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size.
+  uint32_t Bytes;
+  std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
+  if (static_cast<uint8_t>(Bytes - 0x80) >= 0x70) return false;  // a channel message
+  // Its type, size and zero fields were set once.
+  const uint64_t Frame = static_cast<uint64_t>(Event->time.frames);
+  M.deltaFrames = static_cast<int32_t>(Frame <= LastFrame ? Frame : Event->time.frames < 0 ? 0 : LastFrame);
+  Bytes &= kMidiMasks[Size];
+  std::memcpy(M.midiData, &Bytes, sizeof Bytes);
+  return true;
+}
+
+void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames) {
+  const uint64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
+  const LV2_URID Midi = FUrid.MidiEvent;
+  bool PositionsRead = false;
+  const auto* Next = From;
+  const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
+  while (Next < End) {
+    const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
+    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
     if (Event->body.type != Midi) {
       if (!PositionsRead) ReadPosition(Event);
       continue;
     }
-    if (Size - 1 > 2) continue;  // 1 to 3 bytes
-    // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size.
-    uint32_t Bytes;
-    std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
-    if (static_cast<uint8_t>(Bytes - 0x80) >= 0x70) continue;  // a channel message
-    TVstMidiEvent& M = FMidiIn[Count++];  // its type, size and zero fields were set once
-    const uint64_t Frame = static_cast<uint64_t>(Event->time.frames);
-    M.deltaFrames = static_cast<int32_t>(Frame <= LastFrame ? Frame : Event->time.frames < 0 ? 0 : LastFrame);
-    Bytes &= kMidiMasks[Size];
-    std::memcpy(M.midiData, &Bytes, sizeof Bytes);
-    if (Count == kBatch) [[unlikely]] {
+    if (!ReadMidi(Event, LastFrame, FMidiIn[Count])) continue;
+    if (++Count == kBatch) [[unlikely]] {
       if (!PositionsRead) ReadPositionsAfter(Event);
       PositionsRead = true;
       FlushMidiIn(Count);

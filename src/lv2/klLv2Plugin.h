@@ -71,6 +71,8 @@ private:
   [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
   void SetTaken(uint32_t Index, float Value);
   [[gnu::noinline]] void ReadEvents(uint32_t Frames);
+  [[gnu::noinline]] void ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames);
+  static bool ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M);
   [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
   [[gnu::noinline]] void ReadPositionsAfter(const LV2_Atom_Event* Event);
   void ReadTransport(const LV2_Atom_Object* Position);
