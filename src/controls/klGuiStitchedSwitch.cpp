@@ -53,6 +53,6 @@ void TklGuiStitchedSwitch::Paint(TCanvas& C) {
   if (!Strip) return;
   TRect Src{0, FGlyph * Strip->GlyphHeight(), Strip->GlyphWidth(), Strip->GlyphHeight()};
   int X = (B.W - Src.W) / 2, Y = (B.H - Src.H) / 2;
-  C.DrawImage(Strip->Strip, Src, X, Y);
+  C.DrawImage(Strip->Strip(), Src, X, Y);
   if (Hot()) C.FillRoundRect(X + 1.5, Y + 1.5, Src.W - 3, Src.H - 3.5, 3.6, RGBA(255, 255, 255, 22));
 }

@@ -1,23 +1,41 @@
 // Vertical strips of equal square glyphs (knob positions, switch states), each with a name.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "klImage.h"
 
-struct TStitchedImage {
+class TStitchedImage {
+public:
+  // A strip in one picture.
+  TStitchedImage(std::string DisplayName, TImage Strip, int GlyphCount);
+  // A strip stored glyph by glyph (the artwork's .glyphs form), each glyph unpacked when first
+  // shown: a knob of 201 positions shows one at a time. Throws EklError on damaged data.
+  TStitchedImage(std::string DisplayName, const uint8_t* Packed, size_t Size);
+
   std::string DisplayName;
-  TImage Strip;
   int GlyphCount = 1;
-  int GlyphWidth() const { return Strip.Width(); }
-  int GlyphHeight() const { return GlyphCount > 0 ? Strip.Height() / GlyphCount : 0; }
+  int GlyphWidth() const;
+  int GlyphHeight() const;
   // Glyph N (clamped to the strip), cut out of the strip.
-  TImage Glyph(int N) const;
+  TImage Glyph(int N) const { return GlyphImage(N); }
+  // The same, kept for the process.
+  const TImage& GlyphImage(int N) const;
+  // The whole strip, glyph 0 at the top.
+  const TImage& Strip() const;
+
+private:
+  struct TState;
+  std::shared_ptr<TState> F;
 };
 
 class TStitchedImageList {
 public:
   void Add(const std::string& DisplayName, TImage Strip, int GlyphCount);
+  void Add(TStitchedImage Image);
   void Clear() { FItems.clear(); }
   int Count() const { return int(FItems.size()); }
   // Null for an index outside the list.

@@ -1,5 +1,7 @@
 #include "klVSTEditorBase.h"
 
+#include <algorithm>
+
 #include "klButton.h"
 #include "klDesktop.h"
 #include "klPlatform.h"
@@ -72,6 +74,17 @@ void TfrmVSTEditorBase::SetBounds(const TRect& R) {
 }
 
 void TfrmVSTEditorBase::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect()); }
+
+bool TfrmVSTEditorBase::BackdropKey(std::string& Key) const {
+  // Only an opaque tile covers what the buffer held before, as a backdrop's base must.
+  const size_t N = size_t(FBackground.Width()) * size_t(FBackground.Height());
+  if (N == 0 || !std::all_of(FBackground.Data(), FBackground.Data() + N, [](TColor C) { return ColorA(C) == 255; }))
+    return false;
+  const int Size[] = {FBackground.Width(), FBackground.Height()};
+  Key.append(reinterpret_cast<const char*>(Size), sizeof Size);
+  Key.append(reinterpret_cast<const char*>(FBackground.Data()), N * sizeof(TColor));
+  return true;
+}
 
 void TfrmVSTEditorBase::FocusControlUnderCursor() {
   if (!IsOpen() || !AcceptsInput()) return;

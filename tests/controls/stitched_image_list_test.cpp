@@ -16,8 +16,8 @@ TEST(StitchedImages, EditorStripsHaveTheirNamesGlyphCountsAndSizes) {
     ASSERT_TRUE(S);
     EXPECT_EQ(S->DisplayName, Strips[I].Name);
     EXPECT_EQ(S->GlyphCount, Strips[I].Glyphs);
-    EXPECT_EQ(S->Strip.Width(), Strips[I].Size);
-    EXPECT_EQ(S->Strip.Height(), Strips[I].Size * Strips[I].Glyphs);
+    EXPECT_EQ(S->Strip().Width(), Strips[I].Size);
+    EXPECT_EQ(S->Strip().Height(), Strips[I].Size * Strips[I].Glyphs);
   }
   EXPECT_EQ(L.Item(4), nullptr);
   EXPECT_EQ(L.Item(-1), nullptr);
