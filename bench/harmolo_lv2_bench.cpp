@@ -3,8 +3,9 @@
 // starts a seven-note chord followed by the one that releases it. The counter x_vst is the LV2
 // block's cost over the VST 2 block's. Target: x_vst at most 1.2. Time on a busy machine swings
 // by more than that margin: scripts/bench-instructions.sh gives the same ratio in instructions.
-// Each host's own part of a block (connecting the input sequence and resetting the output's
-// room; handing over the events and clearing what came back) is counted with its side.
+// Each host's own part of a block is counted with its side: writing the block's MIDI into its
+// event buffer (an atom sequence; a VST 2 event record and list), handing it over, and resetting
+// the output's room or clearing what came back.
 //
 // As in harmolo_bench, the two are never timed apart: every iteration times a short run of
 // each, one after the other, and the ratio comes from the sums.
@@ -41,19 +42,23 @@ public:
     FHost.Resume();
     FHost.SetChunk(StateWithSlots({{0, 4, 7, 11, 14, 17, 21}}, {}), true);
     FHost.Transport.Playing = true;
-    FNoteOn = TTestHost::Midi(0x90, kKey, 100, 0);
-    FNoteOff = TTestHost::Midi(0x80, kKey, 0, 0);
   }
   // Out of line, as the LV2 side's: scripts/bench-instructions.sh counts instructions per call.
   [[gnu::noinline]] void Idle() { Process(); }
   [[gnu::noinline]] void StartThenRelease() {
-    Send(FNoteOn), Process();
-    Send(FNoteOff), Process();
+    Send(0x90, kKey, 100), Process();
+    Send(0x80, kKey, 0), Process();
   }
 
 private:
-  void Send(TVstMidiEvent& Event) {
-    FList.events[0] = reinterpret_cast<TVstEvent*>(&Event);
+  // The host writes the block's event into its buffer, as the LV2 host writes its sequence.
+  void Send(uint8_t Status, uint8_t Data1, uint8_t Data2) {
+    FEvent = TVstMidiEvent{};
+    FEvent.type = vst::kVstMidiType;
+    FEvent.byteSize = sizeof(TVstMidiEvent);
+    FEvent.midiData[0] = Status, FEvent.midiData[1] = Data1, FEvent.midiData[2] = Data2;
+    FList.numEvents = 1;
+    FList.events[0] = reinterpret_cast<TVstEvent*>(&FEvent);
     TVstEffect* E = FHost.Effect();
     E->dispatcher(E, vst::effProcessEvents, 0, 0, &FList, 0);
   }
@@ -67,11 +72,12 @@ private:
   alignas(64) float FLeft[kFrames] = {};
   alignas(64) float FRight[kFrames] = {};
   float* FOutputs[2] = {FLeft, FRight};
-  TVstMidiEvent FNoteOn{}, FNoteOff{};
+  TVstMidiEvent FEvent{};
   TOneEvent FList;
 };
 
-// The LV2 bundle in the same state, its input sequences made up front as a host keeps its buffers.
+// The LV2 bundle in the same state; the host writes each block's MIDI into the one input sequence
+// it connected, as hosts keep their event buffers.
 class TLv2Side {
 public:
   TLv2Side() : FHost(HarmoloBundlePath()) {
@@ -80,21 +86,17 @@ public:
     const std::vector<uint8_t> State = Vst.GetChunk(true);
     FHost.Restore(State);
     const TLv2TestHost::TPosition Rolling{0, true};
-    FStart = FHost.Sequence({}, &Rolling);
-    FEmpty = FHost.Sequence({}, nullptr);
-    FNoteOn = FHost.Sequence({{0, 0x90, kKey, 100}}, nullptr);
-    FNoteOff = FHost.Sequence({{0, 0x80, kKey, 0}}, nullptr);
-    FHost.RunWith(FStart, kFrames);
+    FHost.Run(kFrames, {}, &Rolling);
   }
-  [[gnu::noinline]] void Idle() { FHost.RunWith(FEmpty, kFrames); }
+  [[gnu::noinline]] void Idle() { FHost.RunBlock(nullptr, 0, kFrames); }
   [[gnu::noinline]] void StartThenRelease() {
-    FHost.RunWith(FNoteOn, kFrames);
-    FHost.RunWith(FNoteOff, kFrames);
+    const TLv2Midi On{0, 0x90, kKey, 100}, Off{0, 0x80, kKey, 0};
+    FHost.RunBlock(&On, 1, kFrames);
+    FHost.RunBlock(&Off, 1, kFrames);
   }
 
 private:
   TLv2TestHost FHost;
-  std::vector<uint64_t> FStart, FEmpty, FNoteOn, FNoteOff;
 };
 
 template <class TStep>

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -44,6 +46,9 @@ static_assert([] {
   return true;
 }());
 
+// A MIDI message's bytes by its size, as a little-endian word.
+constexpr uint32_t kMidiMasks[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+
 // Tells threads apart in one instruction (the thread's TLS base), where pthread_self is a call.
 inline const void* ThisThread() { return __builtin_thread_pointer(); }
 
@@ -67,6 +72,26 @@ bool SameBits(const float* Ports, const uint32_t* Taken) {
 #endif
 }
 
+#if defined(__x86_64__)
+// The same in two 32-byte compares where the processor has them (the hot path of every block).
+[[gnu::target("avx2")]] bool SameBitsWide(const float* Ports, const uint32_t* Taken) {
+  constexpr size_t kBytes = lv2ports::kParameters * sizeof(float);
+  static_assert(kBytes > 96 && kBytes <= 128);
+  const auto* A = reinterpret_cast<const unsigned char*>(Ports);
+  const auto* B = reinterpret_cast<const unsigned char*>(Taken);
+  const auto* P = reinterpret_cast<const __m256i*>(A);
+  const auto* T = reinterpret_cast<const __m256i*>(B);
+  const auto* PEnd = reinterpret_cast<const __m256i*>(A + kBytes - 32);  // the last 32 bytes again,
+  const auto* TEnd = reinterpret_cast<const __m256i*>(B + kBytes - 32);  // overlapping: no byte loop
+  const __m256i Diff =
+      _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(P), _mm256_loadu_si256(T)),
+                                      _mm256_xor_si256(_mm256_loadu_si256(P + 1), _mm256_loadu_si256(T + 1))),
+                      _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(P + 2), _mm256_loadu_si256(T + 2)),
+                                      _mm256_xor_si256(_mm256_loadu_si256(PEnd), _mm256_loadu_si256(TEnd))));
+  return _mm256_testz_si256(Diff, Diff) != 0;
+}
+#endif
+
 }  // namespace
 
 TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) {
@@ -77,10 +102,20 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) 
            Id(LV2_ATOM__Float),    Id(LV2_ATOM__Double),    Id(LV2_ATOM__Int),     Id(LV2_ATOM__Long),
            Id(LV2_MIDI__MidiEvent), Id(LV2_TIME__Position), Id(LV2_TIME__speed),   Id(LV2_TIME__frame),
            Id(HARMOLO_LV2_STATE_KEY)};
+  for (uint32_t High = 0; High < 16; ++High)
+    FMidiHeads[High] = static_cast<uint64_t>(FUrid.MidiEvent) << 32 | kMidiSizes[High];
   for (int i = 0; i < kBatch; ++i) FMidiInList.events[i] = reinterpret_cast<TVstEvent*>(&FMidiIn[i]);
   FTimeInfo.sampleRate = SampleRate;
   FTimeInfo.tempo = 120;
   FTimeInfo.timeSigNumerator = FTimeInfo.timeSigDenominator = 4;
+  FTimeInfo.flags = vst::kVstTransportChanged;
+#if defined(__x86_64__)
+  FWideCompare = __builtin_cpu_supports("avx2");
+#endif
+  for (TVstMidiEvent& M : FMidiIn) {
+    M.type = vst::kVstMidiType;
+    M.byteSize = sizeof(TVstMidiEvent);
+  }
 
   GCreating = this;
   FModule = CreateVSTModule(&HostCallback, CreateHarmoloModule);
@@ -111,6 +146,7 @@ void TLv2Harmolo::ConnectPort(uint32_t Port, void* Data) {
   if (Port >= lv2ports::kFirstParameter && Port < lv2ports::kCount) {
     const uint32_t i = Port - lv2ports::kFirstParameter;
     FControl[i] = Data ? static_cast<const float*>(Data) : &FUnconnected[i];
+    FControlBlock = nullptr;  // until the next block works the layout out again
     FControlLayoutKnown = false;
     return;
   }
@@ -142,51 +178,70 @@ void TLv2Harmolo::Run(uint32_t Frames) {
   BeginMidiOut(Frames);
   if (FEvents && FEvents->atom.size > sizeof(LV2_Atom_Sequence_Body)) [[unlikely]]
     ReadEvents(Frames);
-  else
-    SetTimeInfo();
-  float* Outputs[2] = {FAudio[0], FAudio[1]};
-  FEffect->processReplacing(FEffect, nullptr, Outputs, static_cast<int32_t>(Frames));
+  FEffect->processReplacing(FEffect, nullptr, FAudio, static_cast<int32_t>(Frames));
   EndMidiOut();
-  if (FRolling) FFrame += Frames;
+  if (FRolling) FTimeInfo.samplePos += Frames;
   FRunThread.store(nullptr, std::memory_order_relaxed);
-}
-
-void TLv2Harmolo::SetTimeInfo() {
-  FTimeInfo.samplePos = FFrame;
-  FTimeInfo.flags = vst::kVstTransportChanged | (FRolling ? vst::kVstTransportPlaying : 0);
 }
 
 // Positions and MIDI in one walk. The module hears the block's MIDI with the transport the block's
 // positions leave, so a batch handed over before the walk's end first reads the positions after it.
 void TLv2Harmolo::ReadEvents(uint32_t Frames) {
-  const int64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
+  // Blocks of MIDI alone, less than a hand-over, are read here without calls; anything else is
+  // read from its first position (or a hand-over's last record) on by ReadEventsFrom.
+  const uint64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
+  const LV2_URID Midi = FUrid.MidiEvent;
+  int Count = 0;
+  // The walk in locals: the records written below could otherwise alias the sequence's size.
+  const auto* Next = reinterpret_cast<const uint8_t*>(lv2_atom_sequence_begin(&FEvents->body));
+  const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
+  while (Next < End) {
+    const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
+    if (Event->body.type != Midi || Count == kBatch - 1) [[unlikely]]
+      return ReadEventsFrom(Next, Count, Frames);
+    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
+    Count += ReadMidi(Event, LastFrame, FMidiIn[Count]);
+  }
+  if (Count > 0) FlushMidiIn(Count);
+}
+
+// A MIDI event into a record of the module's: false (the record untouched) for what it does not take.
+bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M) {
+  const uint32_t Size = Event->body.size;
+  if (Size - 1 > 2) return false;  // 1 to 3 bytes
+  // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size.
+  uint32_t Bytes;
+  std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
+  if (static_cast<uint8_t>(Bytes - 0x80) >= 0x70) return false;  // a channel message
+  // Its type, size and zero fields were set once.
+  const uint64_t Frame = static_cast<uint64_t>(Event->time.frames);
+  M.deltaFrames = static_cast<int32_t>(Frame <= LastFrame ? Frame : Event->time.frames < 0 ? 0 : LastFrame);
+  Bytes &= kMidiMasks[Size];
+  std::memcpy(M.midiData, &Bytes, sizeof Bytes);
+  return true;
+}
+
+void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames) {
+  const uint64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
   const LV2_URID Midi = FUrid.MidiEvent;
   bool PositionsRead = false;
-  int Count = 0;
-  LV2_ATOM_SEQUENCE_FOREACH(FEvents, Event) {
+  const auto* Next = From;
+  const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
+  while (Next < End) {
+    const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
+    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
     if (Event->body.type != Midi) {
       if (!PositionsRead) ReadPosition(Event);
       continue;
     }
-    const uint32_t Size = Event->body.size;
-    const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
-    if (Size < 1 || Size > 3 || Bytes[0] < 0x80 || Bytes[0] >= 0xF0) continue;
-    TVstMidiEvent& M = FMidiIn[Count++];
-    M = TVstMidiEvent{};
-    M.type = vst::kVstMidiType;
-    M.byteSize = sizeof(TVstMidiEvent);
-    M.deltaFrames = static_cast<int32_t>(std::clamp<int64_t>(Event->time.frames, 0, LastFrame));
-    M.midiData[0] = Bytes[0];
-    if (Size > 1) M.midiData[1] = Bytes[1];
-    if (Size > 2) M.midiData[2] = Bytes[2];
-    if (Count == kBatch) [[unlikely]] {
+    if (!ReadMidi(Event, LastFrame, FMidiIn[Count])) continue;
+    if (++Count == kBatch) [[unlikely]] {
       if (!PositionsRead) ReadPositionsAfter(Event);
       PositionsRead = true;
       FlushMidiIn(Count);
       Count = 0;
     }
   }
-  if (!PositionsRead) SetTimeInfo();
   if (Count > 0) FlushMidiIn(Count);
 }
 
@@ -194,7 +249,6 @@ void TLv2Harmolo::ReadPositionsAfter(const LV2_Atom_Event* Event) {
   for (auto* Next = lv2_atom_sequence_next(Event); !lv2_atom_sequence_is_end(&FEvents->body, FEvents->atom.size, Next);
        Next = lv2_atom_sequence_next(Next))
     ReadPosition(Next);
-  SetTimeInfo();
 }
 
 void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
@@ -203,21 +257,31 @@ void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
   const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&Body);
   if (Object->body.otype != FUrid.TimePosition) return;
   ReadTransport(Object);
-  FFrame -= static_cast<double>(Event->time.frames);  // the block started that much earlier
+  FTimeInfo.samplePos -= static_cast<double>(Event->time.frames);  // the block started that much earlier
 }
 
 // A port the host moved since the module last took it goes to the module in the parameter's units.
 // Every block looks at every port, so the look is a compare of bits; a change is rare.
 void TLv2Harmolo::TakeControlPorts() {
-  if (!FControlLayoutKnown) [[unlikely]]
-    FindControlBlock();
-  if (FControlBlock && SameBits(FControlBlock, FTakenBits.data())) [[likely]]
-    return;
+  if (FControlBlock) [[likely]] {
+#if defined(__x86_64__)
+    if (FWideCompare ? SameBitsWide(FControlBlock, FTakenBits.data()) : SameBits(FControlBlock, FTakenBits.data()))
+      [[likely]] return;
+#else
+    if (SameBits(FControlBlock, FTakenBits.data())) [[likely]]
+      return;
+#endif
+  }
   TakeMovedPorts();
 }
 
 // Ports each in a buffer of their own (or after a move in the array) are looked at one by one.
+// After the host connected a control port, the layout is worked out first.
 void TLv2Harmolo::TakeMovedPorts() {
+  if (!FControlLayoutKnown) [[unlikely]] {
+    FindControlBlock();
+    if (FControlBlock && SameBits(FControlBlock, FTakenBits.data())) return;
+  }
 #pragma GCC unroll 31
   for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
     uint32_t Bits;
@@ -249,8 +313,12 @@ void TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
   const LV2_Atom* Speed = nullptr;
   const LV2_Atom* Frame = nullptr;
   lv2_atom_object_get(Position, FUrid.TimeSpeed, &Speed, FUrid.TimeFrame, &Frame, 0);
-  if (Speed && Speed->type == FUrid.AtomFloat) FRolling = reinterpret_cast<const LV2_Atom_Float*>(Speed)->body != 0;
-  if (Frame && Frame->type == FUrid.AtomLong) FFrame = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
+  if (Speed && Speed->type == FUrid.AtomFloat) {
+    FRolling = reinterpret_cast<const LV2_Atom_Float*>(Speed)->body != 0;
+    FTimeInfo.flags = vst::kVstTransportChanged | (FRolling ? vst::kVstTransportPlaying : 0);
+  }
+  if (Frame && Frame->type == FUrid.AtomLong)
+    FTimeInfo.samplePos = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
 }
 
 void TLv2Harmolo::FlushMidiIn(int Count) {
@@ -267,13 +335,11 @@ void TLv2Harmolo::FlushMidiIn(int Count) {
 
 void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
   FBlockFrames = Frames;
-  FOutCount = 0;
-  FOutReceived = 0;
   FOutLastOffset = 0;
+  FOutCount = 0;
   FOutInOrder = true;
-  FOutCapacity = 0;
+  FOutCapacity = FMidiOut ? FMidiOut->atom.size : 0;  // the host writes its buffer's room here before run
   if (FMidiOut) {
-    FOutCapacity = FMidiOut->atom.size;  // the host writes its buffer's room here before run
     FMidiOut->atom.type = FUrid.AtomSequence;
     FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
     FMidiOut->body.unit = 0;
@@ -291,48 +357,52 @@ void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
 intptr_t TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
   if (!Events) return 1;
   const int32_t Count = Events->numEvents;
-  int32_t i = 0;
-  if (FOutInOrder && FMidiOut) [[likely]] {
-    // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
-    uint8_t* const Body = FMidiOutBytes + sizeof(LV2_Atom);
-    uint32_t Size = FMidiOut->atom.size;
-    const uint32_t Room = FOutCapacity >= sizeof(LV2_Atom) ? FOutCapacity - static_cast<uint32_t>(sizeof(LV2_Atom)) : 0;
-    const int Fit = Room > Size ? static_cast<int>(std::min<uint32_t>((Room - Size) / kMidiOutBytes, kBatch * 2)) : 0;
-    const int Limit = std::min(kBatch * 2, FOutReceived + Fit);  // the last record this call may write
-    const uint32_t Frames = FBlockFrames;
-    const uint64_t MidiType = static_cast<uint64_t>(FUrid.MidiEvent) << 32;  // an LV2_Atom: size, then type
-    uint32_t Last = static_cast<uint32_t>(FOutLastOffset);
-    int Received = FOutReceived;
-    // As far as the room and the cap allow, were all of them MIDI (the module sends nothing else;
-    // should one not be, the careful way takes over where this stops).
-    const int32_t End = static_cast<int32_t>(std::min<int64_t>(Count, int64_t{i} + (Limit - Received)));
-    for (; i < End; ++i) {
-      // The module's list: records of its own, never null.
-      const auto* M = reinterpret_cast<const TVstMidiEvent*>(Events->events[i]);
-      if (M->type != vst::kVstMidiType) continue;
-      // In [Last, Frames) in one unsigned compare; a negative offset wraps to a large one.
-      const uint32_t Offset = static_cast<uint32_t>(M->deltaFrames);
-      if (Offset - Last >= Frames - Last) break;  // the careful way from here on
-      ++Received;
-      // The frame, the atom's size and type, the bytes: whole words (the fourth byte lands in the padding).
-      uint32_t Bytes;
-      std::memcpy(&Bytes, M->midiData, sizeof Bytes);
-      const uint64_t Head = MidiType | kMidiSizes[(Bytes & 0xFF) >> 4];
-      const int64_t Frame = static_cast<int32_t>(Offset);
-      uint8_t* Event = Body + Size;
-      std::memcpy(Event, &Frame, sizeof Frame);
-      std::memcpy(Event + offsetof(LV2_Atom_Event, body), &Head, sizeof Head);
-      std::memcpy(Event + sizeof(LV2_Atom_Event), &Bytes, sizeof Bytes);
-      Size += kMidiOutBytes;
-      Last = Offset;
-    }
-    FMidiOut->atom.size = Size;
-    FOutLastOffset = static_cast<int32_t>(Last);
-    FOutReceived = Received;
-    if (i == Count || Received >= kBatch * 2) return 1;
+  if (!FOutInOrder || !FMidiOut) [[unlikely]]
+    return ReceiveCarefully(Events, 0);
+  // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
+  uint8_t* const Body = FMidiOutBytes + sizeof(LV2_Atom);
+  const uint32_t Size = FMidiOut->atom.size;
+  // How many more records may go straight out: the room WriteMidiOut allows, and no more
+  // records than a take-back can hold. The careful way takes the rest.
+  constexpr uint32_t kHead = sizeof(LV2_Atom) + kMidiOutBytes;
+  const uint32_t MaxSize = std::min<uint32_t>(FOutCapacity >= kHead ? FOutCapacity - kHead : 0,
+                                              sizeof(LV2_Atom_Sequence_Body) + (kBatch * 2 - 1) * kMidiOutBytes);
+  const uint32_t Fit = Size <= MaxSize ? (MaxSize - Size) / kMidiOutBytes + 1 : 0;
+  TVstEvent* const* const First = Events->events;
+  TVstEvent* const* const Stop = First + std::min<uint32_t>(static_cast<uint32_t>(std::max(Count, 0)), Fit);
+  const uint32_t Frames = FBlockFrames;
+  uint32_t Last = FOutLastOffset;
+  uint8_t* Out = Body + Size;
+  TVstEvent* const* Item = First;
+  for (; Item != Stop; ++Item) {
+    // The module's list: records of its own, never null. It sends nothing but MIDI; should a
+    // record not be, it is skipped (and the careful way may take over a record early).
+    const auto* M = reinterpret_cast<const TVstMidiEvent*>(*Item);
+    if (M->type != vst::kVstMidiType) [[unlikely]]
+      continue;
+    const uint32_t Offset = static_cast<uint32_t>(M->deltaFrames);  // a negative one wraps to a large one
+    if (Offset < Last || Offset >= Frames) [[unlikely]]
+      break;  // the careful way from here on
+    // The frame, the atom's size and type, the bytes: whole words (the fourth byte lands in the padding).
+    uint32_t Bytes;
+    std::memcpy(&Bytes, M->midiData, sizeof Bytes);
+    const uint64_t Frame = Offset;
+    std::memcpy(Out, &Frame, sizeof Frame);
+    std::memcpy(Out + offsetof(LV2_Atom_Event, body), &FMidiHeads[(Bytes & 0xFF) >> 4], sizeof(uint64_t));
+    std::memcpy(Out + sizeof(LV2_Atom_Event), &Bytes, sizeof Bytes);
+    Out += kMidiOutBytes;
+    Last = Offset;
   }
+  FMidiOut->atom.size = static_cast<uint32_t>(Out - Body);
+  FOutLastOffset = Last;
+  const auto Taken = static_cast<int32_t>(Item - First);
+  return Taken == Count ? 1 : ReceiveCarefully(Events, Taken);
+}
+
+// The records from the first one that could not go straight out: into FOut, to be ordered at the block's end.
+intptr_t TLv2Harmolo::ReceiveCarefully(const TVstEvents* Events, int32_t From) {
   if (FOutInOrder) TakeBackMidiOut();
-  for (; i < Count && FOutReceived < kBatch * 2; ++i) {
+  for (int32_t i = From; i < Events->numEvents && FOutReceived < kBatch * 2; ++i) {
     const TVstEvent* E = Events->events[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const auto* M = reinterpret_cast<const TVstMidiEvent*>(E);
@@ -344,12 +414,14 @@ intptr_t TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
 
 void TLv2Harmolo::TakeBackMidiOut() {
   FOutInOrder = false;
-  if (!FMidiOut) return;
-  LV2_ATOM_SEQUENCE_FOREACH(FMidiOut, Event) {
-    const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
-    FOut[FOutCount++] = {static_cast<int32_t>(Event->time.frames), Bytes[0], Bytes[1], Bytes[2]};
+  if (FMidiOut) {
+    LV2_ATOM_SEQUENCE_FOREACH(FMidiOut, Event) {
+      const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
+      FOut[FOutCount++] = {static_cast<int32_t>(Event->time.frames), Bytes[0], Bytes[1], Bytes[2]};
+    }
+    FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
   }
-  FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
+  FOutReceived = FOutCount;  // all that came went out: none was carried in
 }
 
 void TLv2Harmolo::EndMidiOut() {
@@ -400,14 +472,20 @@ bool TLv2Harmolo::WriteMidiOut(const TPending& P) {
 intptr_t KLVST_CALL TLv2Harmolo::HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                               void* Ptr, float Opt) {
   auto* Self = Effect ? reinterpret_cast<TLv2Harmolo*>(Effect->resvd1) : nullptr;
-  if (!Self) [[unlikely]] {
-    Self = GCreating;
-    return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : Opcode == vst::audioMasterVersion ? 2400 : 0;
+  if (Self) [[likely]] {
+    // What every block asks, answered first.
+    if (Opcode == vst::audioMasterGetTime) return reinterpret_cast<intptr_t>(&Self->FTimeInfo);
+    if (Opcode == vst::audioMasterProcessEvents) return Self->ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
+    return Self->Answer(Opcode, Index, Value, Ptr, Opt);
   }
-  // What every block asks, answered first.
-  if (Opcode == vst::audioMasterGetTime) return reinterpret_cast<intptr_t>(&Self->FTimeInfo);
-  if (Opcode == vst::audioMasterProcessEvents) return Self->ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
-  return Self->Answer(Opcode, Index, Value, Ptr, Opt);
+  return AnswerCreating(Effect, Opcode, Index, Value, Ptr, Opt);
+}
+
+// Before the effect record is ours: the instance being made answers, if any.
+// Takes the callback's own arguments, so that the hot path passes them on untouched.
+intptr_t TLv2Harmolo::AnswerCreating(TVstEffect*, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
+  TLv2Harmolo* Self = GCreating;
+  return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : Opcode == vst::audioMasterVersion ? 2400 : 0;
 }
 
 intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {

@@ -62,6 +62,7 @@ public:
 private:
   static intptr_t KLVST_CALL HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                           void* Ptr, float Opt);
+  [[gnu::noipa]] static intptr_t AnswerCreating(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   [[gnu::noinline]] intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   ILv2ParameterListener* EditorListener();
   void TakeControlPorts();
@@ -69,8 +70,9 @@ private:
   [[gnu::noinline]] void FindControlBlock();
   [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
   void SetTaken(uint32_t Index, float Value);
-  void SetTimeInfo();
   [[gnu::noinline]] void ReadEvents(uint32_t Frames);
+  [[gnu::noinline]] void ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames);
+  static bool ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M);
   [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
   [[gnu::noinline]] void ReadPositionsAfter(const LV2_Atom_Event* Event);
   void ReadTransport(const LV2_Atom_Object* Position);
@@ -81,6 +83,7 @@ private:
   };
   void BeginMidiOut(uint32_t Frames);
   [[gnu::noinline]] intptr_t ReceiveMidiOut(const TVstEvents* Events);
+  [[gnu::noinline]] intptr_t ReceiveCarefully(const TVstEvents* Events, int32_t From);
   [[gnu::noinline]] void TakeBackMidiOut();
   void EndMidiOut();
   [[gnu::noinline]] void WriteOutput();
@@ -91,6 +94,8 @@ private:
     LV2_URID AtomSequence, AtomChunk, AtomObject, AtomBlank, AtomFloat, AtomDouble, AtomInt, AtomLong;
     LV2_URID MidiEvent, TimePosition, TimeSpeed, TimeFrame, StateKey;
   } FUrid{};
+  // A MIDI record's atom header (its size, then its type) by the status's high half.
+  std::array<uint64_t, 16> FMidiHeads{};
 
   TVSTModule* FModule = nullptr;
   TVstEffect* FEffect = nullptr;
@@ -104,15 +109,15 @@ private:
   // block finds whether any moved. Worked out again after the host connects a control port.
   const float* FControlBlock = nullptr;
   bool FControlLayoutKnown = false;
+  bool FWideCompare = false;  // the processor compares 32 bytes at once (AVX2)
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;
   uint8_t* FMidiOutBytes = nullptr;  // the same buffer, as the bytes records are written into
   float* FAudio[2] = {nullptr, nullptr};
 
-  // The host's transport as its time:Position objects last told it; the frame moves on by itself
-  // while rolling, as hosts send a position only when something changes.
+  // The host's transport as its time:Position objects last told it, kept where the module reads it;
+  // the frame moves on by itself while rolling, as hosts send a position only when something changes.
   bool FRolling = false;
-  double FFrame = 0;
   TVstTimeInfo FTimeInfo{};
 
   // The module's output of this block; a record due at the next block's first frame (the module
@@ -120,10 +125,10 @@ private:
   // that a block touches few cache lines.
   uint32_t FOutCapacity = 0;
   uint32_t FBlockFrames = 0;
-  int FOutReceived = 0;      // the module's records this block (with those carried in)
-  int32_t FOutLastOffset = 0;
-  bool FOutInOrder = true;   // all so far went straight out; else they wait in FOut
+  uint32_t FOutLastOffset = 0;
   int FOutCount = 0;
+  bool FOutInOrder = true;   // all so far went straight out; else they wait in FOut
+  int FOutReceived = 0;      // the careful way: the module's records this block (with those carried in)
   int FCarriedCount = 0;
 
   // This block's MIDI for the module, handed over in batches of the module's output room.

@@ -15,8 +15,6 @@
 #include "klTestHost.h"
 
 namespace {
-constexpr size_t kAtomWords = 8192;
-constexpr uint32_t kMaxFrames = 8192;
 
 void SetPortValue(const char* Symbol, void* User, const void* Value, uint32_t Size, uint32_t Type) {
   auto* Host = static_cast<TLv2TestHost*>(User);
@@ -48,7 +46,9 @@ std::string HarmoloBundlePath() {
 }
 
 TLv2TestHost::TLv2TestHost(const std::string& Bundle, double Rate, TControlLayout Layout)
-    : FIn(kAtomWords), FOut(kAtomWords), FLeft(kMaxFrames), FRight(kMaxFrames) {
+    : FIn(kAtomBytes / 8), FOut(kAtomBytes / 8), FOutSequence(reinterpret_cast<LV2_Atom_Sequence*>(FOut.data())) {
+  FSequenceType = Map(LV2_ATOM__Sequence);
+  FMidiEventType = Map(LV2_MIDI__MidiEvent);
   FWorld = lilv_world_new();
   LilvNode* Uri = lilv_new_file_uri(FWorld, nullptr, (Bundle + "/").c_str());
   lilv_world_load_bundle(FWorld, Uri);
@@ -77,7 +77,7 @@ TLv2TestHost::TLv2TestHost(const std::string& Bundle, double Rate, TControlLayou
     } else if (lilv_port_is_a(FPlugin, Port, Atom)) {
       (lilv_port_is_a(FPlugin, Port, Input) ? FEventsPort : FMidiOutPort) = i;
     } else if (lilv_port_is_a(FPlugin, Port, Audio)) {
-      lilv_instance_connect_port(FInstance, i, Left ? FLeft.data() : FRight.data());
+      lilv_instance_connect_port(FInstance, i, Left ? FAudio->Left : FAudio->Right);
       Left = false;
     }
   }
@@ -148,13 +148,6 @@ void TLv2TestHost::RunPrepared(uint32_t Frames) {
 void TLv2TestHost::ConnectEventsTo(void* Sequence) {
   lilv_instance_connect_port(FInstance, FEventsPort, Sequence);
   FConnectedEvents = Sequence;
-}
-
-std::vector<uint64_t> TLv2TestHost::Sequence(const std::vector<TLv2Midi>& In, const TPosition* Position) {
-  Prepare(In, Position);
-  std::vector<uint64_t> Copy = FIn;
-  ConnectEvents(FIn.data());
-  return Copy;
 }
 
 std::vector<TLv2Midi> TLv2TestHost::Run(uint32_t Frames, const std::vector<TLv2Midi>& In, const TPosition* Position) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,14 +50,26 @@ public:
   };
   void Prepare(const std::vector<TLv2Midi>& In, const TPosition* Position);
   void RunPrepared(uint32_t Frames);  // lilv_instance_run alone, for the real-time test
-  // An input sequence made once and played in many blocks (the benchmark): the host's part of a
-  // block is then connecting it and resetting the output's room.
-  std::vector<uint64_t> Sequence(const std::vector<TLv2Midi>& In, const TPosition* Position);
-  void RunWith(std::vector<uint64_t>& Sequence, uint32_t Frames) {
-    ConnectEvents(Sequence.data());
-    auto* Out = reinterpret_cast<LV2_Atom_Sequence*>(FOut.data());
-    Out->atom.type = 0;
-    Out->atom.size = static_cast<uint32_t>(FOut.size() * 8 - sizeof(LV2_Atom));
+  // A block as a host plays one from its own event buffer (the benchmark): the host's part is
+  // writing the block's MIDI into the connected input sequence and resetting the output's room.
+  void RunBlock(const TLv2Midi* In, size_t Count, uint32_t Frames) {
+    auto* Seq = reinterpret_cast<LV2_Atom_Sequence*>(FIn.data());
+    auto* Record = reinterpret_cast<uint8_t*>(Seq + 1);
+    for (size_t i = 0; i < Count; ++i, Record += kMidiRecordBytes) {
+      auto* Event = reinterpret_cast<LV2_Atom_Event*>(Record);
+      Event->time.frames = In[i].Frame;
+      Event->body.size = 3;
+      Event->body.type = FMidiEventType;
+      auto* Bytes = reinterpret_cast<uint8_t*>(Event + 1);
+      Bytes[0] = In[i].Status, Bytes[1] = In[i].Data1, Bytes[2] = In[i].Data2;
+    }
+    Seq->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body) + Count * kMidiRecordBytes);
+    Seq->atom.type = FSequenceType;
+    Seq->body.unit = 0;
+    Seq->body.pad = 0;
+    ConnectEvents(Seq);
+    FOutSequence->atom.type = 0;
+    FOutSequence->atom.size = kAtomBytes - sizeof(LV2_Atom);
     PutControls();
     lilv_instance_run(FInstance, Frames);
   }
@@ -82,7 +95,8 @@ private:
   }
   void ConnectEventsTo(void* Sequence);
   void PutControls() {
-    for (size_t i = 0; i < FPortRecords.size(); ++i) FPortRecords[i].Value = Controls[i];
+    const float* Value = Controls.data();
+    for (TPortRecord& Record : FPortRecords) Record.Value = *Value++;
   }
 
   LilvWorld* FWorld = nullptr;
@@ -91,8 +105,16 @@ private:
   std::vector<std::string> FUris;
   LV2_URID_Map FMap{this, &MapThunk};
   LV2_URID_Unmap FUnmap{this, &UnmapThunk};
-  std::vector<uint64_t> FIn, FOut;  // 8-byte aligned atom buffers
-  std::vector<float> FLeft, FRight;
+  static constexpr size_t kAtomBytes = 65536;
+  std::vector<uint64_t> FIn, FOut;  // 8-byte aligned atom buffers of kAtomBytes
+  LV2_Atom_Sequence* FOutSequence = nullptr;  // FOut's start
+  static constexpr uint32_t kMaxFrames = 8192;
+  static constexpr size_t kMidiRecordBytes = sizeof(LV2_Atom_Event) + 8;  // 3 bytes padded to 8
+  struct alignas(64) TAudio {  // cache-line aligned, as hosts allocate audio buffers
+    float Left[kMaxFrames], Right[kMaxFrames];
+  };
+  std::unique_ptr<TAudio> FAudio = std::make_unique<TAudio>();
+  LV2_URID FSequenceType = 0, FMidiEventType = 0;
   uint32_t FEventsPort = 0, FMidiOutPort = 0;
   void* FConnectedEvents = nullptr;
   struct TPortRecord {
