@@ -8,12 +8,19 @@
 // - ParameterChange: a delay slider's parameter set by the host and the idle that shows it;
 //   counter pixels_put is what the editor put on the screen for it.
 //
+// Instructions (the open goals are given in them) are callgrind's count over the host's editor
+// calls: valgrind --tool=callgrind --toggle-collect='TTestHost::EditOpen*'
+// --toggle-collect='TTestHost::EditIdle*' harmolo_editor_bench --benchmark_filter=FirstOpen, divided
+// by the iterations (README, Speed).
+//
 // The pixels put are counted at XPutImage: this program exports its own XPutImage, which the
 // library's calls reach first, and hands each call on to Xlib's.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "klTestHost.h"
@@ -136,4 +143,15 @@ BENCHMARK(BM_LaterOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_IdleNothingChanged)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_ParameterChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-BENCHMARK_MAIN();
+// The editor opens as a new user's does: its settings (zoom, skin) in a fresh documents folder,
+// not the ones of whoever runs the program.
+int main(int argc, char** argv) {
+  char Folder[] = "/tmp/harmolo-editor-bench-XXXXXX";
+  if (!mkdtemp(Folder)) return 1;
+  setenv("XDG_DOCUMENTS_DIR", Folder, 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(Folder);
+  return 0;
+}

@@ -1,7 +1,10 @@
 // The LV2 run() per block next to the VST 2 library's block, both loaded as their hosts load them
 // (the bundle through lilv, the library by path), at 512 frames: an idle block, and a block that
 // starts a seven-note chord followed by the one that releases it. The counter x_vst is the LV2
-// block's cost over the VST 2 block's. Target: x_vst at most 1.2.
+// block's cost over the VST 2 block's. Target: x_vst at most 1.2. Time on a busy machine swings
+// by more than that margin: scripts/bench-instructions.sh gives the same ratio in instructions.
+// Each host's own part of a block (connecting the input sequence and resetting the output's
+// room; handing over the events and clearing what came back) is counted with its side.
 //
 // As in harmolo_bench, the two are never timed apart: every iteration times a short run of
 // each, one after the other, and the ratio comes from the sums.
@@ -41,8 +44,9 @@ public:
     FNoteOn = TTestHost::Midi(0x90, kKey, 100, 0);
     FNoteOff = TTestHost::Midi(0x80, kKey, 0, 0);
   }
-  void Idle() { Process(); }
-  void StartThenRelease() {
+  // Out of line, as the LV2 side's: scripts/bench-instructions.sh counts instructions per call.
+  [[gnu::noinline]] void Idle() { Process(); }
+  [[gnu::noinline]] void StartThenRelease() {
     Send(FNoteOn), Process();
     Send(FNoteOff), Process();
   }
@@ -82,8 +86,8 @@ public:
     FNoteOff = FHost.Sequence({{0, 0x80, kKey, 0}}, nullptr);
     FHost.RunWith(FStart, kFrames);
   }
-  void Idle() { FHost.RunWith(FEmpty, kFrames); }
-  void StartThenRelease() {
+  [[gnu::noinline]] void Idle() { FHost.RunWith(FEmpty, kFrames); }
+  [[gnu::noinline]] void StartThenRelease() {
     FHost.RunWith(FNoteOn, kFrames);
     FHost.RunWith(FNoteOff, kFrames);
   }

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "klCanvas.h"
 
@@ -157,6 +161,41 @@ TImage PowerStrip(TColor Grey, TColor Blue, TColor MarkOff, TColor MarkOn, int S
   return Strip;
 }
 
+// A strip glyph by glyph, each compressed on its own, so the editor unpacks only the glyphs it
+// shows where a single PNG would have to be decoded whole: "KLGLYPHS", then little-endian 32-bit
+// glyph width, height and count, count + 1 offsets into the data after the table, and each
+// glyph's pixels (bytes B, G, R, A, row by row) zlib-compressed.
+void SaveGlyphs(const TImage& Strip, int Count, const std::string& Path) {
+  const int W = Strip.Width(), H = Strip.Height() / Count;
+  std::vector<uint8_t> Data;
+  std::vector<uint32_t> Offsets{0};
+  for (int I = 0; I < Count; ++I) {
+    std::vector<uint8_t> Raw;
+    for (int Y = I * H; Y < (I + 1) * H; ++Y)
+      for (int X = 0; X < W; ++X) {
+        const TColor C = Strip.Pixel(X, Y);
+        Raw.insert(Raw.end(), {uint8_t(ColorB(C)), uint8_t(ColorG(C)), uint8_t(ColorR(C)), uint8_t(ColorA(C))});
+      }
+    uLongf Size = compressBound(uLong(Raw.size()));
+    std::vector<uint8_t> Packed(Size);
+    if (compress2(Packed.data(), &Size, Raw.data(), uLong(Raw.size()), 9) != Z_OK)
+      throw std::runtime_error("cannot compress " + Path);
+    Data.insert(Data.end(), Packed.begin(), Packed.begin() + long(Size));
+    Offsets.push_back(uint32_t(Data.size()));
+  }
+  std::vector<uint8_t> Out{'K', 'L', 'G', 'L', 'Y', 'P', 'H', 'S'};
+  auto Put = [&Out](uint32_t V) {
+    for (int B = 0; B < 4; ++B) Out.push_back(uint8_t(V >> (8 * B)));
+  };
+  Put(uint32_t(W)), Put(uint32_t(H)), Put(uint32_t(Count));
+  for (uint32_t O : Offsets) Put(O);
+  Out.insert(Out.end(), Data.begin(), Data.end());
+  FILE* F = std::fopen(Path.c_str(), "wb");
+  if (!F) throw std::runtime_error("cannot write " + Path);
+  const bool Written = std::fwrite(Out.data(), 1, Out.size(), F) == Out.size();
+  if (std::fclose(F) != 0 || !Written) throw std::runtime_error("cannot write " + Path);
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -170,8 +209,8 @@ int main(int Argc, char** Argv) {
     Menu16().SavePng(Dir + "/menu16.png");
     for (int Size : {1, 2}) {
       const std::string At = Size == 1 ? "" : "@2x";
-      KnobStrip(201, false, Size).SavePng(Dir + "/Dial200" + At + ".png");
-      KnobStrip(201, true, Size).SavePng(Dir + "/Dial200_Center" + At + ".png");
+      SaveGlyphs(KnobStrip(201, false, Size), 201, Dir + "/Dial200" + At + ".glyphs");
+      SaveGlyphs(KnobStrip(201, true, Size), 201, Dir + "/Dial200_Center" + At + ".glyphs");
       KnobStrip(5, false, Size).SavePng(Dir + "/Dial5" + At + ".png");
       PowerStrip(RGBA(96, 96, 96), RGBA(72, 116, 160), RGBA(190, 190, 190), RGBA(235, 244, 255), Size)
           .SavePng(Dir + "/Switch" + At + ".png");

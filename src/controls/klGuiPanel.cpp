@@ -38,3 +38,11 @@ void TklGuiPanel::Paint(TCanvas& C) {
   C.FillRoundRect(B, Radius, WithAlpha(PanelColor, std::clamp(Alpha, 0, 255)));
   if (BorderVisible) C.StrokeRoundRect(B, Radius, std::max(BorderWidth, 1.0), WithAlpha(BorderColor, 255));
 }
+
+bool TklGuiPanel::BackdropKey(std::string& Key) const {
+  // Everything Paint reads besides the size, which the window adds.
+  const auto Put = [&Key](const auto& V) { Key.append(reinterpret_cast<const char*>(&V), sizeof V); };
+  Put(PanelColor), Put(Alpha), Put(BorderColor), Put(BorderWidth), Put(BorderRadius), Put(Color);
+  Key += char(BorderVisible), Key += char(Transparent), Key += char(Native);
+  return true;
+}

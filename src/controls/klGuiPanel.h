@@ -23,5 +23,7 @@ public:
 
   // The form has set the properties: take the skin's colours.
   void Loaded();
-  void Paint(TCanvas& C) override;
+  // Final: the backdrop's key holds everything it paints.
+  void Paint(TCanvas& C) final;
+  bool BackdropKey(std::string& Key) const override;
 };

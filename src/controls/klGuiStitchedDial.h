@@ -2,9 +2,10 @@
 // down, by the wheel over it, and reset with Ctrl+right-click.
 #pragma once
 #include "klStitchedImageList.h"
+#include "klValueControl.h"
 #include "klWidget.h"
 
-class TklGuiStitchedDial : public TWidget {
+class TklGuiStitchedDial : public TWidget, public IValueControl {
 public:
   TklGuiStitchedDial();
 
@@ -37,6 +38,19 @@ public:
   TBeforeMouseDownEvent OnBeforeMouseDown;
   // Raised after the dial's own wheel handling, with OnMouseWheel.
   TMouseWheelEventHandler OnMouseWheelUp, OnMouseWheelDown;
+
+  float ControlValue() const override { return float(FValue); }
+  void SetControlValue(float V) override { SetValue(V); }
+  float RangeMin() const override { return float(FMin); }
+  float RangeMax() const override { return float(FMax); }
+  TNotifyEvent& ValueChangeEvent() override { return OnChange; }
+  TBeforeMouseDownEvent& BeforeMouseDownEvent() override { return OnBeforeMouseDown; }
+  void SetWheelStepEvent(std::function<void()> Step) override {
+    OnMouseWheelUp = OnMouseWheelDown = [Step = std::move(Step)](TWidget*, TShiftState, int, TPoint) {
+      Step();
+      return false;
+    };
+  }
 
   // Loading from a form: no OnChange until Loaded.
   void BeginLoad() { FLoading = true; }

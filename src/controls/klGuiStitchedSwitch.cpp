@@ -15,8 +15,9 @@ void TklGuiStitchedSwitch::Loaded() {
   bool Dark = Skin == "Carbon" || Skin == "Amakrits";
   FArtwork = Dark ? "STITCHED_ONOFF_DARK" : "STITCHED_ONOFF_BRIGHT";
   FImages.Clear();
-  FImages.Add(FArtwork, TImage::FromResource(("artwork/" + FArtwork + ".png").c_str()), 2,
-              "artwork/" + FArtwork + "@2x.png");
+  TStitchedImage Strip(FArtwork, TImage::FromResource(("artwork/" + FArtwork + ".png").c_str()), 2);
+  Strip.SetLarger("artwork/" + FArtwork + "@2x.png");
+  FImages.Add(std::move(Strip));
   FLoading = false;
   Invalidate();
 }

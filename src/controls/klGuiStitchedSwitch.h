@@ -1,9 +1,14 @@
 // TklGuiStitchedSwitch: an on/off button drawn from a two-glyph strip chosen by the skin.
 #pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "klCommon.h"
 #include "klStitchedImageList.h"
+#include "klValueControl.h"
 #include "klWidget.h"
 
-class TklGuiStitchedSwitch : public TWidget {
+class TklGuiStitchedSwitch : public TWidget, public IValueControl {
 public:
   TklGuiStitchedSwitch();
   ~TklGuiStitchedSwitch() override;
@@ -21,6 +26,21 @@ public:
   TNotifyEvent OnChange;
   TBeforeMouseDownEvent OnBeforeMouseDown;
   TMouseWheelEventHandler OnMouseWheelUp, OnMouseWheelDown;
+
+  // Carried as 1 (on) or 0; any other whole value is not shown as it stands.
+  float ControlValue() const override { return Value() ? 1.0f : 0.0f; }
+  bool ShowsValue(float V) const override { return !std::isnan(V) && int32_t(ControlValue()) == RoundInt(V); }
+  void SetControlValue(float V) override { SetValue(RoundInt(V) != 0); }
+  float RangeMin() const override { return 0; }
+  float RangeMax() const override { return 1; }
+  TNotifyEvent& ValueChangeEvent() override { return OnChange; }
+  TBeforeMouseDownEvent& BeforeMouseDownEvent() override { return OnBeforeMouseDown; }
+  void SetWheelStepEvent(std::function<void()> Step) override {
+    OnMouseWheelUp = OnMouseWheelDown = [Step = std::move(Step)](TWidget*, TShiftState, int, TPoint) {
+      Step();
+      return false;
+    };
+  }
 
   void BeginLoad() { FLoading = true; }
   // Takes the artwork of the active skin.

@@ -8,6 +8,7 @@
 #include "klFont.h"
 #include "klMenu.h"
 #include "klPopupMenu.h"
+#include "klValueControl.h"
 #include "klWidget.h"
 
 class TklNumericInput;
@@ -17,7 +18,7 @@ using TklNumericInputPopulatePopupMenu = std::function<void(TklNumericInput* Sen
 using TklNumericInputPopupPopupMenu = std::function<void(TklNumericInput* Sender, TPopupMenu* Popup)>;
 
 // [ui] every member.
-class TklNumericInput : public TWidget {
+class TklNumericInput : public TWidget, public IValueControl {
 public:
   // The submenus of value groups carry a tag outside every range in use.
   static constexpr int kGroupTag = -999;
@@ -50,6 +51,19 @@ public:
   TNotifyEvent OnChange;
   // Raised after the control's own wheel handling, for a turn away from or towards the user.
   std::function<bool(TWidget* Sender, TShiftState Shift, TPoint Pos)> OnMouseWheelUp, OnMouseWheelDown;
+
+  float ControlValue() const override { return FValue; }
+  void SetControlValue(float V) override { SetValue(V); }
+  float RangeMin() const override { return float(FMinValue); }
+  float RangeMax() const override { return float(FMaxValue); }
+  TNotifyEvent& ValueChangeEvent() override { return OnChange; }
+  TBeforeMouseDownEvent& BeforeMouseDownEvent() override { return OnBeforeMouseDown; }
+  void SetWheelStepEvent(std::function<void()> Step) override {
+    OnMouseWheelUp = OnMouseWheelDown = [Step = std::move(Step)](TWidget*, TShiftState, TPoint) {
+      Step();
+      return false;
+    };
+  }
   TklNumericGetPopupGroupEvent OnGetPopupGroup;
   TklNumericInputGetTextEvent OnGetText;
   TklNumericInputGetTextEvent OnGetTextMenu;

@@ -4,6 +4,13 @@
 #include "klSkin.h"
 #include "klValueMenu.h"
 
+void TklSlider::SetWheelStepEvent(std::function<void()> Step) {
+  OnMouseWheelUp = OnMouseWheelDown = [Step = std::move(Step)](TWidget*, TShiftState, TPoint) {
+    Step();
+    return false;
+  };
+}
+
 TklSlider::TklSlider()
     : FBorderColor(SkinColor(TSkinRole::clWindowFrame)),
       FColor(SkinColor(TSkinRole::clWindow)),

@@ -9,6 +9,7 @@
 #include "klFont.h"
 #include "klMenu.h"
 #include "klPopupMenu.h"
+#include "klValueControl.h"
 #include "klWidget.h"
 
 class TklSlider;
@@ -17,7 +18,7 @@ using TklSliderGetPopupGroupEvent = std::function<void(TklSlider* Sender, int Va
 using TklSliderGetTextEvent = std::function<void(TklSlider* Sender, float Value, float Random, std::string& Text)>;
 
 // [ui] every member.
-class TklSlider : public TWidget {
+class TklSlider : public TWidget, public IValueControl {
 public:
   TklSlider();
   ~TklSlider() override;
@@ -59,6 +60,16 @@ public:
   std::function<bool(TWidget* Sender, TShiftState Shift, TPoint Pos)> OnMouseWheelUp, OnMouseWheelDown;
   TNotifyEvent OnChangeRandom;
 
+  // The value as a carried value; the random band is a carried value of its own.
+  float ControlValue() const override { return FValue; }
+  void SetControlValue(float V) override { SetValue(V); }
+  float RangeMin() const override { return float(FMinValue); }
+  float RangeMax() const override { return float(FMaxValue); }
+  TNotifyEvent& ValueChangeEvent() override { return OnChange; }
+  TBeforeMouseDownEvent& BeforeMouseDownEvent() override { return OnBeforeMouseDown; }
+  void SetWheelStepEvent(std::function<void()> Step) override;
+  IValueControl& RandomBand() { return FRandomBand; }
+
   // Item handlers for menus a page builds: the item's Tag becomes the value or the random band.
   void PopupValueClick(TMenuItem* Item);
   void PopupRandomClick(TMenuItem* Item);
@@ -78,6 +89,21 @@ public:
   bool MouseWheel(int Delta, TShiftState Shift, TPoint Pos) override;
 
 private:
+  class TRandomBand : public IValueControl {
+  public:
+    explicit TRandomBand(TklSlider& S) : FSlider(S) {}
+    float ControlValue() const override { return FSlider.Random(); }
+    void SetControlValue(float V) override { FSlider.SetRandom(V); }
+    float RangeMin() const override { return 0; }
+    float RangeMax() const override { return FSlider.RangeMax() - FSlider.RangeMin(); }
+    TNotifyEvent& ValueChangeEvent() override { return FSlider.OnChangeRandom; }
+    TBeforeMouseDownEvent& BeforeMouseDownEvent() override { return FSlider.OnBeforeMouseDown; }
+    void SetWheelStepEvent(std::function<void()> Step) override { FSlider.SetWheelStepEvent(std::move(Step)); }
+
+  private:
+    TklSlider& FSlider;
+  };
+  TRandomBand FRandomBand{*this};
   struct TMouseDownInfo {
     bool AdjustingRandom = false, Moved = false, Fine = false;
     int AnchorX = -1;

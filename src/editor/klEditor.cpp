@@ -16,38 +16,24 @@ const TFont kRowFont{"Segoe UI", 13, true};
 // Where the rows lie on panMain: 91 pixels apart.
 constexpr int kRowPitch = 91;
 
-// The parameters a note row's controls show, by the name after "NoteN ".
+// The controls of the note rows and the parameter kinds they show.
 enum TRowControl { rcStart, rcEnd, rcVelocity, rcVelocityRandom, rcTranspose };
 struct TBindingRow {
   TRowControl Control;
-  const char* Value;
-  const char* Random;  // a slider's random band
+  TRowKind Value;
+  bool Random;  // a slider's random band: the kind after Value
 };
 // In the order UpdateControls brings them in.
-constexpr TBindingRow kBindingOrder[] = {{rcEnd, "End", "End Random"},
-                                         {rcStart, "Start", "Start Random"},
-                                         {rcTranspose, "Transpose", nullptr},
-                                         {rcVelocity, "Velocity Scale", nullptr},
-                                         {rcVelocityRandom, "Velocity Random", nullptr}};
+constexpr TBindingRow kBindingOrder[] = {{rcEnd, rkEnd, true},
+                                         {rcStart, rkStart, true},
+                                         {rcTranspose, rkStart, false},
+                                         {rcVelocity, rkVelocityScale, false},
+                                         {rcVelocityRandom, rkVelocityRandom, false}};
 
-// The info line's text for a delay, by the part of the name after "NoteN ".
-struct TDelayText {
-  const char* Kind;
-  const char* Prefix;
-  bool Random;
-};
-constexpr TDelayText kDelayTexts[] = {{"Start", "Note Start: ", false},
-                                      {"Start Random", "Note Start Random: ", true},
-                                      {"End", "Note End: ", false},
-                                      {"End Random", "Note End Random: ", true}};
+// The info line's text for a delay.
+constexpr const char* kDelayPrefixes[] = {"Note Start: ", "Note Start Random: ", "Note End: ", "Note End Random: "};
 
-std::string RowName(int Row, const char* Kind) { return "Note" + std::to_string(Row + 1) + " " + Kind; }
-
-// The name after "NoteN ", or "" for a name of another shape.
-std::string KindOf(const std::string& Name) {
-  size_t Space = Name.find(' ');
-  return Name.rfind("Note", 0) == 0 && Space != std::string::npos ? Name.substr(Space + 1) : "";
-}
+const std::string& NameOf(TParameterId Id) { return TParameterTable::NameOf(Id); }
 
 std::string Plain(double V) { return IntToText(RoundInt(V), false); }
 std::string Signed(double V) { return IntToText(RoundInt(V), true); }
@@ -195,94 +181,73 @@ void TfrmEditor::BuildRow(int Row) {
 void TfrmEditor::BuildBindings() {
   for (const TBindingRow& Kind : kBindingOrder) {
     if (Kind.Control == rcTranspose) {
-      FBindings.push_back({inputTranspose, Kind.Value, ""});
+      FBindings.push_back({inputTranspose, inputTranspose, TParameterId::Transpose(), nullptr, std::nullopt});
       continue;
     }
     for (int Row = 0; Row < kRowCount; ++Row) {
       const TNoteRow& R = Rows[Row];
-      TWidget* const Controls[] = {R.sliderStart, R.sliderEnd, R.dialVelocity, R.dialVelocityRandom};
-      TWidget* C = Controls[Kind.Control];
-      FBindings.push_back({C, RowName(Row, Kind.Value), Kind.Random ? RowName(Row, Kind.Random) : ""});
+      const TParameterId Value = TParameterId::Note(Row, Kind.Value);
+      switch (Kind.Control) {
+        case rcStart:
+        case rcEnd: {
+          TklSlider* S = Kind.Control == rcStart ? R.sliderStart : R.sliderEnd;
+          FBindings.push_back({S, S, Value, &S->RandomBand(), TParameterId::Note(Row, TRowKind(Kind.Value + 1))});
+          break;
+        }
+        default: {
+          TklGuiStitchedDial* D = Kind.Control == rcVelocity ? R.dialVelocity : R.dialVelocityRandom;
+          FBindings.push_back({D, D, Value, nullptr, std::nullopt});
+        }
+      }
     }
   }
-  // The handlers, one of a kind for all rows; each finds its binding by index (the table is complete).
+  // The handlers, one of a kind for all controls; each finds its binding by index (the table is complete).
   for (size_t K = 0; K < FBindings.size(); ++K) {
-    auto Down = [this, K](TWidget*, TMouseButton Button, TShiftState Shift, int, int, bool& Continue) {
+    const TBinding& B = FBindings[K];
+    B.Shows->BeforeMouseDownEvent() = [this, K](TWidget*, TMouseButton Button, TShiftState Shift, int, int,
+                                                bool& Continue) {
       Continue = BindingMouseDown(FBindings[K], Button, Shift);
     };
-    auto Focus = [this] { FocusControlUnderCursor(); };
-    const TBinding& B = FBindings[K];
-    if (auto* S = dynamic_cast<TklSlider*>(B.Control)) {
-      S->OnBeforeMouseDown = Down;
-      S->OnChange = [this, K](TWidget* C) { ControlChanged(FBindings[K].Name, C, 0); };
-      S->OnChangeRandom = [this, K](TWidget* C) { ControlChanged(FBindings[K].RandomName, C, 0); };
-      S->OnMouseWheelUp = S->OnMouseWheelDown = [Focus](TWidget*, TShiftState, TPoint) {
-        Focus();
-        return false;
+    B.Shows->ValueChangeEvent() = [this, K](TWidget*) { ControlChanged(NameOf(FBindings[K].Value), *FBindings[K].Shows); };
+    if (B.ShowsRandom)
+      B.ShowsRandom->ValueChangeEvent() = [this, K](TWidget*) {
+        ControlChanged(NameOf(*FBindings[K].Random), *FBindings[K].ShowsRandom);
       };
-    } else if (auto* D = dynamic_cast<TklGuiStitchedDial*>(B.Control)) {
-      D->OnBeforeMouseDown = Down;
-      D->OnChange = [this, K](TWidget* C) { ControlChanged(FBindings[K].Name, C, 0); };
-      D->OnMouseWheelUp = D->OnMouseWheelDown = [Focus](TWidget*, TShiftState, int, TPoint) {
-        Focus();
-        return false;
-      };
-    } else if (auto* I = dynamic_cast<TklNumericInput*>(B.Control)) {
-      I->OnBeforeMouseDown = Down;
-      I->OnChange = [this, K](TWidget* C) { ControlChanged(FBindings[K].Name, C, 0); };
-      I->OnMouseWheelUp = I->OnMouseWheelDown = [Focus](TWidget*, TShiftState, TPoint) {
-        Focus();
-        return false;
-      };
-    }
+    B.Shows->SetWheelStepEvent([this] { FocusControlUnderCursor(); });
   }
 }
 
-const TfrmEditor::TBinding* TfrmEditor::FindBinding(const std::string& Name) const {
-  for (const TBinding& B : FBindings)
-    if (B.Name == Name || B.RandomName == Name) return &B;
+const TfrmEditor::TBinding* TfrmEditor::FindBinding(const std::string& Name, TParameterId& Id,
+                                                    IValueControl*& Shows) const {
+  for (const TBinding& B : FBindings) {
+    if (NameOf(B.Value) == Name) {
+      Id = B.Value;
+      Shows = B.Shows;
+      return &B;
+    }
+    if (B.Random && NameOf(*B.Random) == Name) {
+      Id = *B.Random;
+      Shows = B.ShowsRandom;
+      return &B;
+    }
+  }
   return nullptr;
 }
 
 bool TfrmEditor::BindingMouseDown(const TBinding& B, TMouseButton Button, TShiftState Shift) {
   // The shift state holds the pressed button too, whatever the window system reported.
   Shift |= Button == TMouseButton::Left ? ssLeft : Button == TMouseButton::Right ? ssRight : ssMiddle;
-  const std::string& Name = !B.RandomName.empty() && (Shift & ssAlt) ? B.RandomName : B.Name;
-  return ControlMouseDown(Name, [this, &B] { RefreshBinding(B); }, Shift);
+  const TParameterId Id = B.Random && (Shift & ssAlt) ? *B.Random : B.Value;
+  return ControlMouseDown(NameOf(Id), [this, &B] { RefreshBinding(B); }, Shift);
 }
 
 void TfrmEditor::RefreshBinding(const TBinding& B) {
-  UpdateControl(B.Name, B.Control);
-  if (!B.RandomName.empty()) UpdateControl(B.RandomName, B.Control);
+  UpdateControl(NameOf(B.Value), *B.Shows);
+  if (B.Random) UpdateControl(NameOf(*B.Random), *B.ShowsRandom);
 }
 
 void TfrmEditor::UpdateControls() {
   for (const TBinding& B : FBindings) RefreshBinding(B);
-}
-
-// A slider's random band is a parameter of its own.
-void TfrmEditor::ControlChanged(const std::string& Name, TWidget* Control, float Value) {
-  auto* S = dynamic_cast<TklSlider*>(Control);
-  if (!S || Name.find("Random") == std::string::npos) return TfrmVSTEditorMenu::ControlChanged(Name, Control, Value);
-  if (Updating) return;
-  float Entry = Plugin().ParameterValueOf(Name);
-  if (S->Random() != Entry || std::isnan(Entry)) Plugin().SetParameterByName(Name, S->Random());
-  ParameterChanged(Name);
-}
-
-void TfrmEditor::UpdateControl(const std::string& Name, TWidget* Control) {
-  auto* S = dynamic_cast<TklSlider*>(Control);
-  if (!S || Name.find("Random") == std::string::npos) return TfrmVSTEditorMenu::UpdateControl(Name, Control);
-  Updating = true;
-  try {
-    float Entry = Plugin().ParameterValueOf(Name);
-    // The slider keeps value plus band within its range; the parameter keeps what it holds.
-    if (S->Random() != Entry) S->SetRandom(Entry);
-  } catch (...) {
-    Updating = false;
-    throw;
-  }
-  Updating = false;
 }
 
 // ---- texts ---------------------------------------------------------------------------------------
@@ -322,22 +287,16 @@ void TfrmEditor::PopulateDelayMenu(TklSlider* Slider, TPopupMenu* Menu) {
 }
 
 void TfrmEditor::ParameterChanged(const std::string& Name) {
-  const TBinding* B = FindBinding(Name);
-  if (!B) return;
-  if (auto* I = dynamic_cast<TklNumericInput*>(B->Control)) return ShowInfo("Transpose: " + Signed(I->Value()));
-  std::string Kind = KindOf(Name);
-  if (auto* S = dynamic_cast<TklSlider*>(B->Control)) {
-    for (const TDelayText& T : kDelayTexts)
-      if (Kind == T.Kind) return ShowInfo(T.Prefix + Plain(T.Random ? S->Random() : S->Value()) + " ms");
-    return;
-  }
-  auto* D = dynamic_cast<TklGuiStitchedDial*>(B->Control);
-  if (!D) return;
-  if (Kind == "Velocity Random") return ShowInfo("Velocity Random: " + Plain(D->Value()));
-  if (Kind != "Velocity Scale") return;
+  TParameterId Id;
+  IValueControl* Shows = nullptr;
+  if (!FindBinding(Name, Id, Shows)) return;
+  const float Value = Shows->ControlValue();
+  if (Id.IsTranspose()) return ShowInfo("Transpose: " + Signed(Value));
+  if (Id.Kind <= rkEndRandom) return ShowInfo(kDelayPrefixes[Id.Kind] + Plain(Value) + " ms");
+  if (Id.Kind == rkVelocityRandom) return ShowInfo("Velocity Random: " + Plain(Value));
   // The scale with the band its randomness adds, which stops at +100 %.
-  int32_t S = RoundInt(D->Value());
-  int32_t R = RoundInt(Plugin().ParameterValueOf(Name.substr(0, Name.size() - 5) + "Random"));
+  int32_t S = RoundInt(Value);
+  int32_t R = RoundInt(Plugin().ParameterValueOf(NameOf(TParameterId::Note(Id.Row, rkVelocityRandom))));
   std::string Text = "Velocity Scale: " + IntToText(S, true) + "%";
   if (R != 0) {
     if (S + R > 100) R = 100 - S;

@@ -2,11 +2,13 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "klGuiStitchedDial.h"
 #include "klNumericInput.h"
+#include "klParameterTable.h"
 #include "klSlider.h"
 #include "klVSTEditorMenu.h"
 
@@ -43,8 +45,10 @@ public:
   // A parameter control and the parameters it shows.
   struct TBinding {
     TWidget* Control;
-    std::string Name;        // the value
-    std::string RandomName;  // a slider's random band; "" for the others
+    IValueControl* Shows;  // the control's value
+    TParameterId Value;
+    IValueControl* ShowsRandom;  // a slider's random band, or none
+    std::optional<TParameterId> Random;
   };
   // In the order UpdateControls brings them in: end sliders, start sliders, transpose,
   // velocity-scale knobs, velocity-random knobs.
@@ -53,8 +57,6 @@ public:
   // ---- operations of the menu window, filled in -----------------------------------------------
   void UpdateControls() override;
   void ParameterChanged(const std::string& Name) override;
-  void ControlChanged(const std::string& Name, TWidget* Control, float Value) override;
-  void UpdateControl(const std::string& Name, TWidget* Control) override;
   // An empty text becomes the idle line: "Chord: " and the selected slot's name.
   void ShowInfo(const std::string& Text) override;
   void FormShow() override;
@@ -80,7 +82,8 @@ private:
   // The before-press handler of every bound control; Alt on a slider addresses its random band.
   bool BindingMouseDown(const TBinding& B, TMouseButton Button, TShiftState Shift);
   void RefreshBinding(const TBinding& B);
-  const TBinding* FindBinding(const std::string& Name) const;
+  // The binding showing the parameter of that name, and which of its parameters it is.
+  const TBinding* FindBinding(const std::string& Name, TParameterId& Id, IValueControl*& Shows) const;
   void ChordSetupClosed();
   std::vector<TBinding> FBindings;
   std::unique_ptr<TfrmChordSetup> FChordSetupPage;

@@ -1,5 +1,7 @@
 #include "klVSTEditorBase.h"
 
+#include <algorithm>
+
 #include "klButton.h"
 #include "klDesktop.h"
 #include "klPlatform.h"
@@ -73,6 +75,17 @@ void TfrmVSTEditorBase::SetBounds(const TRect& R) {
 
 void TfrmVSTEditorBase::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect()); }
 
+bool TfrmVSTEditorBase::BackdropKey(std::string& Key) const {
+  // Only an opaque tile covers what the buffer held before, as a backdrop's base must.
+  const size_t N = size_t(FBackground.Width()) * size_t(FBackground.Height());
+  if (N == 0 || !std::all_of(FBackground.Data(), FBackground.Data() + N, [](TColor C) { return ColorA(C) == 255; }))
+    return false;
+  const int Size[] = {FBackground.Width(), FBackground.Height()};
+  Key.append(reinterpret_cast<const char*>(Size), sizeof Size);
+  Key.append(reinterpret_cast<const char*>(FBackground.Data()), N * sizeof(TColor));
+  return true;
+}
+
 void TfrmVSTEditorBase::FocusControlUnderCursor() {
   if (!IsOpen() || !AcceptsInput()) return;
   TPoint Cursor = Platform().CursorPos();
@@ -80,9 +93,8 @@ void TfrmVSTEditorBase::FocusControlUnderCursor() {
   int X = L.X, Y = L.Y;
   if (!ClientRect().Contains(X, Y)) return;
   TWidget* W = WidgetAt(X, Y);
-  // Buttons keep the focus where it was, as toolbar buttons do; anything else that cannot take
-  // the focus is passed over.
-  if (!W || W == this || dynamic_cast<TButton*>(W) || !W->AcceptsFocus() || !W->Usable()) return;
+  // Buttons keep the focus where it was; anything else that cannot take the focus is passed over.
+  if (!W || W == this || !W->FocusedByPointer() || !W->AcceptsFocus() || !W->Usable()) return;
   FocusWidget(W);
 }
 

@@ -49,7 +49,9 @@ public:
 
   // ---- the window's own events ------------------------------------------------------------
   void SetBounds(const TRect& R) override;
-  void Paint(TCanvas& C) override;  // FormPaint
+  // FormPaint. Final: the backdrop's key holds everything it paints, the tile.
+  void Paint(TCanvas& C) final;
+  bool BackdropKey(std::string& Key) const override;
   void MouseUp(const TMouseEvent& E) override;  // FormClick: a click on the window itself
   bool MouseWheel(int Delta, TShiftState Shift, TPoint Pos) override;
 

@@ -4,14 +4,11 @@
 
 #include "klCommon.h"
 #include "klFiles.h"
-#include "klGuiStitchedDial.h"
-#include "klGuiStitchedSwitch.h"
 #include "klMessageBox.h"
 #include "klMidiCommon.h"
-#include "klNumericInput.h"
 #include "klPathText.h"
+#include "klScopedValue.h"
 #include "klShell.h"
-#include "klSlider.h"
 #include "klEditorHosting.h"
 #include "klZoom.h"
 
@@ -39,8 +36,6 @@ std::string LiteralAmpersands(const std::string& Text) {
   }
   return R;
 }
-
-bool Differs(float A, float B) { return A != B || std::isnan(A) || std::isnan(B); }
 
 // The lowest-octave items: caption and value.
 struct TOctaveItem {
@@ -212,55 +207,16 @@ bool TfrmVSTEditorMenu::ControlMouseDown(const std::string& Name, const std::fun
   return true;
 }
 
-void TfrmVSTEditorMenu::ControlChanged(const std::string& Name, TWidget* Control, float Value) {
+void TfrmVSTEditorMenu::ControlChanged(const std::string& Name, IValueControl& Control) {
   if (Updating) return;
-  float Entry = Plugin().ParameterValueOf(Name);
-  float Shown;
-  bool Changed;
-  if (auto* D = dynamic_cast<TklGuiStitchedDial*>(Control)) {
-    Shown = float(D->Value());
-    Changed = Differs(Shown, Entry);
-  } else if (auto* S = dynamic_cast<TklSlider*>(Control)) {
-    Shown = S->Value();
-    Changed = Differs(Shown, Entry);
-  } else if (auto* I = dynamic_cast<TklNumericInput*>(Control)) {
-    Shown = I->Value();
-    Changed = Differs(Shown, Entry);
-  } else if (auto* W = dynamic_cast<TklGuiStitchedSwitch*>(Control)) {
-    Shown = W->Value() ? 1.0f : 0.0f;
-    Changed = std::isnan(Entry) || int32_t(Shown) != RoundInt(Entry);
-  } else if (auto* B = dynamic_cast<TklSpTBXSpeedButton*>(Control)) {
-    Shown = Value;
-    Changed = Differs(Shown, Entry);
-    B->IntValue = RoundInt(Value);
-  } else {
-    return;
-  }
-  if (Changed) Plugin().SetParameterByName(Name, Shown);
+  if (!Control.ShowsValue(Plugin().ParameterValueOf(Name))) Plugin().SetParameterByName(Name, Control.ControlValue());
   ParameterChanged(Name);
 }
 
-void TfrmVSTEditorMenu::UpdateControl(const std::string& Name, TWidget* Control) {
-  Updating = true;
-  try {
-    float Entry = Plugin().ParameterValueOf(Name);
-    if (auto* D = dynamic_cast<TklGuiStitchedDial*>(Control)) {
-      if (Differs(float(D->Value()), Entry)) D->SetValue(Entry);
-    } else if (auto* S = dynamic_cast<TklSlider*>(Control)) {
-      if (Differs(S->Value(), Entry)) S->SetValue(Entry);
-    } else if (auto* I = dynamic_cast<TklNumericInput*>(Control)) {
-      if (Differs(I->Value(), Entry)) I->SetValue(Entry);
-    } else if (auto* W = dynamic_cast<TklGuiStitchedSwitch*>(Control)) {
-      bool On = RoundInt(Entry) != 0;
-      if (W->Value() != On) W->SetValue(On);
-    } else if (auto* B = dynamic_cast<TklSpTBXSpeedButton*>(Control)) {
-      if (std::isnan(Entry) || B->IntValue != RoundInt(Entry)) B->IntValue = RoundInt(Entry);
-    }
-  } catch (...) {
-    Updating = false;
-    throw;
-  }
-  Updating = false;
+void TfrmVSTEditorMenu::UpdateControl(const std::string& Name, IValueControl& Control) {
+  TScopedValue<bool> Scope(Updating, true);
+  float Entry = Plugin().ParameterValueOf(Name);
+  if (!Control.ShowsValue(Entry)) Control.SetControlValue(Entry);
 }
 
 // ---- the main menu -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "klMenuButton.h"
 #include "klPopupMenu.h"
 #include "klSpTBXSpeedButton.h"
+#include "klValueControl.h"
 #include "klVSTEditorBase.h"
 
 // [ui] every member.
@@ -62,9 +63,9 @@ public:
   // must ignore the press.
   virtual bool ControlMouseDown(const std::string& Name, const std::function<void()>& Refresh, TShiftState Shift);
   // A control's value changed: written to the parameter unless it came from UpdateControl.
-  virtual void ControlChanged(const std::string& Name, TWidget* Control, float Value);
+  virtual void ControlChanged(const std::string& Name, IValueControl& Control);
   // Sets a control from its parameter, leaving it alone when it already shows that value.
-  virtual void UpdateControl(const std::string& Name, TWidget* Control);
+  virtual void UpdateControl(const std::string& Name, IValueControl& Control);
   // The information line: a text for 3 seconds; "" empties it (the note editor shows its idle line).
   void ShowInfo(const std::string& Text) override;
   void UpdatePresetButton() override;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "klCommon.h"
+#include "klScopedValue.h"
 #include "klVSTEntry.h"
 
 // Brackets one call from the processing thread. A block's events come before its processing
@@ -165,11 +166,7 @@ void TVSTModule::Prepare(float InitialSampleRate) {
 }
 
 void TVSTModule::Create() {
-  struct TCreatingScope {
-    bool& Flag;
-    explicit TCreatingScope(bool& F) : Flag(F) { Flag = true; }
-    ~TCreatingScope() { Flag = false; }
-  } Scope(FCreating);
+  TScopedValue<bool> Scope(FCreating, true);
   VSTModuleCreate();
 }
 
@@ -468,11 +465,7 @@ intptr_t TVSTModule::EditGetRect(TVstRect** Rect) {
 intptr_t TVSTModule::EditIdle() {
   // Some hosts call idle again from inside a callback made during idle.
   if (FInEditIdle) return 0;
-  struct TIdleScope {
-    bool& Flag;
-    explicit TIdleScope(bool& F) : Flag(F) { Flag = true; }
-    ~TIdleScope() { Flag = false; }
-  } Scope(FInEditIdle);
+  TScopedValue<bool> Scope(FInEditIdle, true);
   // Controls brought up to changed parameters first, so that the editor's pumping below paints
   // them in the same call; it pumps its window events whether or not a parameter changed.
   if (EditorNeedsUpdate.exchange(false)) VSTModuleEditIdle();

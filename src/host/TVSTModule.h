@@ -134,7 +134,8 @@ public:
   void SetParameterAutomated(int Index, float Value);
   // [any] By exact display name; raises "Unknown parameter name: <name>".
   void SetParameterByName(const std::string& Name, float Value);
-  int ParameterIndexOf(const std::string& Name) const;  // -1 when none
+  // -1 when none. A module that keeps its own value table looks names up there.
+  virtual int ParameterIndexOf(const std::string& Name) const;
   float NormalisedOf(int Index, float Value) const;     // Min..Max -> 0..1
 
   // [audio] Appends to the block's MIDI output; a full buffer overwrites its last record.

@@ -1,9 +1,15 @@
 #include "klLv2Plugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
@@ -26,6 +32,40 @@ LV2_URID_Map* FindMap(const LV2_Feature* const* Features) {
 
 // Both VST 2 chunk requests take this index for "the current program only".
 constexpr int32_t kProgramChunk = 1;
+
+// A MIDI record in an atom sequence: the event's frame and atom header, 2 or 3 bytes padded to 8.
+constexpr uint32_t kMidiOutBytes = static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + 8;
+constexpr uint32_t MidiSize(uint8_t Status) { return (Status & 0xE0) == 0xC0 ? 2 : 3; }  // program and channel pressure: 2
+static_assert(std::endian::native == std::endian::little, "MIDI records are written as little-endian words");
+constexpr uint8_t kMidiSizes[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 3, 3};  // MidiSize by the status's high half
+static_assert([] {
+  for (int High = 0; High < 16; ++High)
+    if (kMidiSizes[High] != MidiSize(static_cast<uint8_t>(High << 4))) return false;
+  return true;
+}());
+
+// Tells threads apart in one instruction (the thread's TLS base), where pthread_self is a call.
+inline const void* ThisThread() { return __builtin_thread_pointer(); }
+
+// Whether the host's port array holds the bits the module last took (16-byte aligned), in a few wide compares.
+bool SameBits(const float* Ports, const uint32_t* Taken) {
+  constexpr size_t kBytes = lv2ports::kParameters * sizeof(float);
+  const auto* A = reinterpret_cast<const unsigned char*>(Ports);
+  const auto* B = reinterpret_cast<const unsigned char*>(Taken);
+#if defined(__SSE2__)
+  static_assert(kBytes >= 16);
+  __m128i Diff = _mm_setzero_si128();
+  for (size_t i = 0; i + 16 <= kBytes; i += 16)
+    Diff = _mm_or_si128(Diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(A + i)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(B + i))));
+  if constexpr (kBytes % 16 != 0)  // the last 16 bytes again, overlapping: the tail without a byte loop
+    Diff = _mm_or_si128(Diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(A + kBytes - 16)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + kBytes - 16))));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(Diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+  return std::memcmp(A, B, kBytes) == 0;
+#endif
+}
 
 }  // namespace
 
@@ -64,14 +104,21 @@ TLv2Harmolo::~TLv2Harmolo() {
 float TLv2Harmolo::ParameterValue(uint32_t Index) { return FModule->VSTModuleGetChunkParameter(static_cast<int>(Index)); }
 
 void TLv2Harmolo::ConnectPort(uint32_t Port, void* Data) {
+  if (Port == lv2ports::kEvents) [[likely]] {  // hosts may hand over another input sequence every block
+    FEvents = static_cast<const LV2_Atom_Sequence*>(Data);
+    return;
+  }
   if (Port >= lv2ports::kFirstParameter && Port < lv2ports::kCount) {
     const uint32_t i = Port - lv2ports::kFirstParameter;
     FControl[i] = Data ? static_cast<const float*>(Data) : &FUnconnected[i];
+    FControlLayoutKnown = false;
     return;
   }
   switch (Port) {
-    case lv2ports::kEvents: FEvents = static_cast<const LV2_Atom_Sequence*>(Data); break;
-    case lv2ports::kMidiOut: FMidiOut = static_cast<LV2_Atom_Sequence*>(Data); break;
+    case lv2ports::kMidiOut:
+      FMidiOut = static_cast<LV2_Atom_Sequence*>(Data);
+      FMidiOutBytes = static_cast<uint8_t*>(Data);
+      break;
     case lv2ports::kAudioLeft: FAudio[0] = static_cast<float*>(Data); break;
     case lv2ports::kAudioRight: FAudio[1] = static_cast<float*>(Data); break;
     default: break;
@@ -87,34 +134,90 @@ void TLv2Harmolo::Deactivate() { FEffect->dispatcher(FEffect, vst::effMainsChang
 
 // ---- one block ---------------------------------------------------------------------------
 
+// The hot path is an idle block: the work for events in or out sits in functions of its own, so
+// that a block with none pays for little more than the module's own block.
 void TLv2Harmolo::Run(uint32_t Frames) {
-  FRunThread.store(pthread_self(), std::memory_order_relaxed);
-  FBlockFrames = Frames;
+  FRunThread.store(ThisThread(), std::memory_order_relaxed);
   TakeControlPorts();
-  if (FEvents) {
-    LV2_ATOM_SEQUENCE_FOREACH(FEvents, Event) {
-      const LV2_Atom& Body = Event->body;
-      if (Body.type != FUrid.AtomObject && Body.type != FUrid.AtomBlank) continue;
-      const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&Body);
-      if (Object->body.otype != FUrid.TimePosition) continue;
-      ReadTransport(Object);
-      FFrame -= static_cast<double>(Event->time.frames);  // the block started that much earlier
-    }
-  }
-  FTimeInfo.samplePos = FFrame;
-  FTimeInfo.flags = vst::kVstTransportChanged | (FRolling ? vst::kVstTransportPlaying : 0);
-  BeginMidiOut();
-  PassMidiIn(Frames);
+  BeginMidiOut(Frames);
+  if (FEvents && FEvents->atom.size > sizeof(LV2_Atom_Sequence_Body)) [[unlikely]]
+    ReadEvents(Frames);
+  else
+    SetTimeInfo();
   float* Outputs[2] = {FAudio[0], FAudio[1]};
   FEffect->processReplacing(FEffect, nullptr, Outputs, static_cast<int32_t>(Frames));
-  EndMidiOut(Frames);
+  EndMidiOut();
   if (FRolling) FFrame += Frames;
-  FRunThread.store(pthread_t{}, std::memory_order_relaxed);
+  FRunThread.store(nullptr, std::memory_order_relaxed);
+}
+
+void TLv2Harmolo::SetTimeInfo() {
+  FTimeInfo.samplePos = FFrame;
+  FTimeInfo.flags = vst::kVstTransportChanged | (FRolling ? vst::kVstTransportPlaying : 0);
+}
+
+// Positions and MIDI in one walk. The module hears the block's MIDI with the transport the block's
+// positions leave, so a batch handed over before the walk's end first reads the positions after it.
+void TLv2Harmolo::ReadEvents(uint32_t Frames) {
+  const int64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
+  const LV2_URID Midi = FUrid.MidiEvent;
+  bool PositionsRead = false;
+  int Count = 0;
+  LV2_ATOM_SEQUENCE_FOREACH(FEvents, Event) {
+    if (Event->body.type != Midi) {
+      if (!PositionsRead) ReadPosition(Event);
+      continue;
+    }
+    const uint32_t Size = Event->body.size;
+    const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
+    if (Size < 1 || Size > 3 || Bytes[0] < 0x80 || Bytes[0] >= 0xF0) continue;
+    TVstMidiEvent& M = FMidiIn[Count++];
+    M = TVstMidiEvent{};
+    M.type = vst::kVstMidiType;
+    M.byteSize = sizeof(TVstMidiEvent);
+    M.deltaFrames = static_cast<int32_t>(std::clamp<int64_t>(Event->time.frames, 0, LastFrame));
+    M.midiData[0] = Bytes[0];
+    if (Size > 1) M.midiData[1] = Bytes[1];
+    if (Size > 2) M.midiData[2] = Bytes[2];
+    if (Count == kBatch) [[unlikely]] {
+      if (!PositionsRead) ReadPositionsAfter(Event);
+      PositionsRead = true;
+      FlushMidiIn(Count);
+      Count = 0;
+    }
+  }
+  if (!PositionsRead) SetTimeInfo();
+  if (Count > 0) FlushMidiIn(Count);
+}
+
+void TLv2Harmolo::ReadPositionsAfter(const LV2_Atom_Event* Event) {
+  for (auto* Next = lv2_atom_sequence_next(Event); !lv2_atom_sequence_is_end(&FEvents->body, FEvents->atom.size, Next);
+       Next = lv2_atom_sequence_next(Next))
+    ReadPosition(Next);
+  SetTimeInfo();
+}
+
+void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
+  const LV2_Atom& Body = Event->body;
+  if (Body.type != FUrid.AtomObject && Body.type != FUrid.AtomBlank) return;
+  const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&Body);
+  if (Object->body.otype != FUrid.TimePosition) return;
+  ReadTransport(Object);
+  FFrame -= static_cast<double>(Event->time.frames);  // the block started that much earlier
 }
 
 // A port the host moved since the module last took it goes to the module in the parameter's units.
 // Every block looks at every port, so the look is a compare of bits; a change is rare.
 void TLv2Harmolo::TakeControlPorts() {
+  if (!FControlLayoutKnown) [[unlikely]]
+    FindControlBlock();
+  if (FControlBlock && SameBits(FControlBlock, FTakenBits.data())) [[likely]]
+    return;
+  TakeMovedPorts();
+}
+
+// Ports each in a buffer of their own (or after a move in the array) are looked at one by one.
+void TLv2Harmolo::TakeMovedPorts() {
 #pragma GCC unroll 31
   for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
     uint32_t Bits;
@@ -122,6 +225,13 @@ void TLv2Harmolo::TakeControlPorts() {
     if (Bits != FTakenBits[i]) [[unlikely]]
       TakeControlPort(i, Bits);
   }
+}
+
+void TLv2Harmolo::FindControlBlock() {
+  FControlBlock = FControl[0];
+  for (uint32_t i = 1; i < lv2ports::kParameters; ++i)
+    if (FControl[i] != FControl[0] + i) FControlBlock = nullptr;
+  FControlLayoutKnown = true;
 }
 
 void TLv2Harmolo::TakeControlPort(uint32_t Index, uint32_t Bits) {
@@ -143,57 +253,114 @@ void TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
   if (Frame && Frame->type == FUrid.AtomLong) FFrame = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
 }
 
-void TLv2Harmolo::PassMidiIn(uint32_t Frames) {
-  FMidiInList.numEvents = 0;
-  if (!FEvents) return;
-  LV2_ATOM_SEQUENCE_FOREACH(FEvents, Event) {
-    if (Event->body.type != FUrid.MidiEvent || Event->body.size < 1 || Event->body.size > 3) continue;
-    const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
-    if (Bytes[0] < 0x80 || Bytes[0] >= 0xF0) continue;
-    TVstMidiEvent& M = FMidiIn[FMidiInList.numEvents++];
-    M = TVstMidiEvent{};
-    M.type = vst::kVstMidiType;
-    M.byteSize = sizeof(TVstMidiEvent);
-    const int64_t At = std::min<int64_t>(Event->time.frames, Frames > 0 ? Frames - 1 : 0);
-    M.deltaFrames = static_cast<int32_t>(std::max<int64_t>(At, 0));
-    for (uint32_t b = 0; b < Event->body.size; ++b) M.midiData[b] = Bytes[b];
-    if (FMidiInList.numEvents == kBatch) FlushMidiIn();
-  }
-  FlushMidiIn();
-}
-
-void TLv2Harmolo::FlushMidiIn() {
-  if (FMidiInList.numEvents == 0) return;
+void TLv2Harmolo::FlushMidiIn(int Count) {
+  FMidiInList.numEvents = Count;
   FEffect->dispatcher(FEffect, vst::effProcessEvents, 0, 0, &FMidiInList, 0);
   FMidiInList.numEvents = 0;
 }
 
 // ---- MIDI out ----------------------------------------------------------------------------
+// The module's records mostly come in time order and inside the block: those go straight into
+// the host's sequence. The first one that does not (late, due at the next block, earlier than the
+// one before, or no room left) sends the block the careful way: what went out is taken back, and
+// all of it is put in time order at the block's end.
 
-void TLv2Harmolo::BeginMidiOut() {
+void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
+  FBlockFrames = Frames;
   FOutCount = 0;
-  for (int i = 0; i < FCarriedCount; ++i) FOut[FOutCount++] = FCarried[i];
-  FCarriedCount = 0;
+  FOutReceived = 0;
+  FOutLastOffset = 0;
+  FOutInOrder = true;
   FOutCapacity = 0;
-  if (!FMidiOut) return;
-  FOutCapacity = FMidiOut->atom.size;  // the host writes its buffer's room here before run
+  if (FMidiOut) {
+    FOutCapacity = FMidiOut->atom.size;  // the host writes its buffer's room here before run
+    FMidiOut->atom.type = FUrid.AtomSequence;
+    FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    FMidiOut->body.unit = 0;
+    FMidiOut->body.pad = 0;
+  }
+  if (FCarriedCount > 0) [[unlikely]] {
+    for (int i = 0; i < FCarriedCount; ++i) FOut[FOutCount++] = FCarried[i];
+    FOutReceived = FCarriedCount;
+    FCarriedCount = 0;
+    FOutInOrder = false;
+  }
 }
 
-// [audio] Called by the module at the end of its block.
-void TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
-  if (!Events) return;
-  for (int32_t i = 0; i < Events->numEvents && FOutCount < kBatch * 2; ++i) {
+// [audio] Called by the module at the end of its block. Answers 1, as the host's call does.
+intptr_t TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
+  if (!Events) return 1;
+  const int32_t Count = Events->numEvents;
+  int32_t i = 0;
+  if (FOutInOrder && FMidiOut) [[likely]] {
+    // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
+    uint8_t* const Body = FMidiOutBytes + sizeof(LV2_Atom);
+    uint32_t Size = FMidiOut->atom.size;
+    const uint32_t Room = FOutCapacity >= sizeof(LV2_Atom) ? FOutCapacity - static_cast<uint32_t>(sizeof(LV2_Atom)) : 0;
+    const int Fit = Room > Size ? static_cast<int>(std::min<uint32_t>((Room - Size) / kMidiOutBytes, kBatch * 2)) : 0;
+    const int Limit = std::min(kBatch * 2, FOutReceived + Fit);  // the last record this call may write
+    const uint32_t Frames = FBlockFrames;
+    const uint64_t MidiType = static_cast<uint64_t>(FUrid.MidiEvent) << 32;  // an LV2_Atom: size, then type
+    uint32_t Last = static_cast<uint32_t>(FOutLastOffset);
+    int Received = FOutReceived;
+    // As far as the room and the cap allow, were all of them MIDI (the module sends nothing else;
+    // should one not be, the careful way takes over where this stops).
+    const int32_t End = static_cast<int32_t>(std::min<int64_t>(Count, int64_t{i} + (Limit - Received)));
+    for (; i < End; ++i) {
+      // The module's list: records of its own, never null.
+      const auto* M = reinterpret_cast<const TVstMidiEvent*>(Events->events[i]);
+      if (M->type != vst::kVstMidiType) continue;
+      // In [Last, Frames) in one unsigned compare; a negative offset wraps to a large one.
+      const uint32_t Offset = static_cast<uint32_t>(M->deltaFrames);
+      if (Offset - Last >= Frames - Last) break;  // the careful way from here on
+      ++Received;
+      // The frame, the atom's size and type, the bytes: whole words (the fourth byte lands in the padding).
+      uint32_t Bytes;
+      std::memcpy(&Bytes, M->midiData, sizeof Bytes);
+      const uint64_t Head = MidiType | kMidiSizes[(Bytes & 0xFF) >> 4];
+      const int64_t Frame = static_cast<int32_t>(Offset);
+      uint8_t* Event = Body + Size;
+      std::memcpy(Event, &Frame, sizeof Frame);
+      std::memcpy(Event + offsetof(LV2_Atom_Event, body), &Head, sizeof Head);
+      std::memcpy(Event + sizeof(LV2_Atom_Event), &Bytes, sizeof Bytes);
+      Size += kMidiOutBytes;
+      Last = Offset;
+    }
+    FMidiOut->atom.size = Size;
+    FOutLastOffset = static_cast<int32_t>(Last);
+    FOutReceived = Received;
+    if (i == Count || Received >= kBatch * 2) return 1;
+  }
+  if (FOutInOrder) TakeBackMidiOut();
+  for (; i < Count && FOutReceived < kBatch * 2; ++i) {
     const TVstEvent* E = Events->events[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const auto* M = reinterpret_cast<const TVstMidiEvent*>(E);
-    FOut[FOutCount++] = {M->deltaFrames, M->midiData[0], M->midiData[1],
-                         M->midiData[2]};
+    FOut[FOutCount++] = {M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
+    ++FOutReceived;
   }
+  return 1;
+}
+
+void TLv2Harmolo::TakeBackMidiOut() {
+  FOutInOrder = false;
+  if (!FMidiOut) return;
+  LV2_ATOM_SEQUENCE_FOREACH(FMidiOut, Event) {
+    const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
+    FOut[FOutCount++] = {static_cast<int32_t>(Event->time.frames), Bytes[0], Bytes[1], Bytes[2]};
+  }
+  FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
+}
+
+void TLv2Harmolo::EndMidiOut() {
+  if (!FOutInOrder) [[unlikely]]
+    WriteOutput();
 }
 
 // A sequence is in time order within the block: late records (negative offsets) go out first,
 // records due at the next block's first frame wait for it, the rest keep the module's order.
-void TLv2Harmolo::EndMidiOut(uint32_t Frames) {
+void TLv2Harmolo::WriteOutput() {
+  const int32_t Frames = static_cast<int32_t>(FBlockFrames);
   for (int i = 0; i < FOutCount; ++i) FOut[i].Offset = std::max<int32_t>(FOut[i].Offset, 0);
   for (int i = 1; i < FOutCount; ++i) {  // insertion sort: stable, in place, nearly sorted input
     const TPending Item = FOut[i];
@@ -201,54 +368,54 @@ void TLv2Harmolo::EndMidiOut(uint32_t Frames) {
     for (; j > 0 && FOut[j - 1].Offset > Item.Offset; --j) FOut[j] = FOut[j - 1];
     FOut[j] = Item;
   }
-  if (FMidiOut) {
-    FMidiOut->atom.type = FUrid.AtomSequence;
-    FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
-    FMidiOut->body.unit = 0;
-    FMidiOut->body.pad = 0;
-  }
   for (int i = 0; i < FOutCount; ++i) {
     const TPending& P = FOut[i];
-    if (P.Offset >= static_cast<int32_t>(Frames) && Frames > 0) {
-      if (FCarriedCount < kBatch) FCarried[FCarriedCount++] = {P.Offset - static_cast<int32_t>(Frames), P.Status, P.Data1, P.Data2};
+    if (P.Offset >= Frames && Frames > 0) {
+      if (FCarriedCount < kBatch) FCarried[FCarriedCount++] = {P.Offset - Frames, P.Status, P.Data1, P.Data2};
       continue;
     }
-    WriteMidiOut(P.Offset, P.Status, P.Data1, P.Data2);
+    WriteMidiOut(P);
   }
   FOutCount = 0;
 }
 
-void TLv2Harmolo::WriteMidiOut(int64_t Frame, uint8_t Status, uint8_t Data1, uint8_t Data2) {
-  if (!FMidiOut) return;
-  const uint8_t Kind = Status & 0xF0;
-  const uint32_t Size = (Kind == 0xC0 || Kind == 0xD0) ? 2 : 3;
-  const uint32_t Needed = static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + lv2_atom_pad_size(Size);
-  if (sizeof(LV2_Atom) + FMidiOut->atom.size + Needed > FOutCapacity) return;  // the host's buffer is full
+// False when there is no room left in the host's buffer (or no buffer).
+bool TLv2Harmolo::WriteMidiOut(const TPending& P) {
+  if (!FMidiOut) return false;
+  if (sizeof(LV2_Atom) + FMidiOut->atom.size + kMidiOutBytes > FOutCapacity) return false;
   auto* Event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(&FMidiOut->body) + FMidiOut->atom.size);
-  Event->time.frames = Frame;
+  Event->time.frames = P.Offset;
   Event->body.type = FUrid.MidiEvent;
-  Event->body.size = Size;
+  Event->body.size = MidiSize(P.Status);
   auto* Bytes = reinterpret_cast<uint8_t*>(&Event->body + 1);
-  Bytes[0] = Status;
-  Bytes[1] = Data1;
-  Bytes[2] = Data2;
-  FMidiOut->atom.size += Needed;
+  Bytes[0] = P.Status;
+  Bytes[1] = P.Data1;
+  Bytes[2] = P.Data2;
+  FMidiOut->atom.size += kMidiOutBytes;
+  return true;
 }
 
 // ---- the module's host -------------------------------------------------------------------
 
 intptr_t KLVST_CALL TLv2Harmolo::HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                               void* Ptr, float Opt) {
-  TLv2Harmolo* Self = Effect && Effect->resvd1 ? reinterpret_cast<TLv2Harmolo*>(Effect->resvd1) : GCreating;
-  if (Opcode == vst::audioMasterVersion) return 2400;
-  return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : 0;
+  auto* Self = Effect ? reinterpret_cast<TLv2Harmolo*>(Effect->resvd1) : nullptr;
+  if (!Self) [[unlikely]] {
+    Self = GCreating;
+    return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : Opcode == vst::audioMasterVersion ? 2400 : 0;
+  }
+  // What every block asks, answered first.
+  if (Opcode == vst::audioMasterGetTime) return reinterpret_cast<intptr_t>(&Self->FTimeInfo);
+  if (Opcode == vst::audioMasterProcessEvents) return Self->ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
+  return Self->Answer(Opcode, Index, Value, Ptr, Opt);
 }
 
 intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   (void)Value, (void)Opt;
   switch (Opcode) {
+    case vst::audioMasterVersion: return 2400;
     case vst::audioMasterGetTime: return reinterpret_cast<intptr_t>(&FTimeInfo);
-    case vst::audioMasterProcessEvents: ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr)); return 1;
+    case vst::audioMasterProcessEvents: return ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
     case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(FTimeInfo.sampleRate);
     case vst::audioMasterAutomate: {
       // The editor's own changes: the port belongs to the host, so only the editor's port write
@@ -271,7 +438,7 @@ intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void
 
 // What the module does inside a block (on the thread running it) is no editor's change.
 ILv2ParameterListener* TLv2Harmolo::EditorListener() {
-  if (pthread_equal(FRunThread.load(std::memory_order_relaxed), pthread_self())) return nullptr;
+  if (FRunThread.load(std::memory_order_relaxed) == ThisThread()) return nullptr;
   return FListener.load();
 }
 

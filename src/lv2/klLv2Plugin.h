@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include <pthread.h>
-
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -64,18 +62,29 @@ public:
 private:
   static intptr_t KLVST_CALL HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
                                           void* Ptr, float Opt);
-  intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
+  [[gnu::noinline]] intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   ILv2ParameterListener* EditorListener();
   void TakeControlPorts();
+  [[gnu::noinline]] void TakeMovedPorts();
+  [[gnu::noinline]] void FindControlBlock();
   [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
   void SetTaken(uint32_t Index, float Value);
+  void SetTimeInfo();
+  [[gnu::noinline]] void ReadEvents(uint32_t Frames);
+  [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
+  [[gnu::noinline]] void ReadPositionsAfter(const LV2_Atom_Event* Event);
   void ReadTransport(const LV2_Atom_Object* Position);
-  void PassMidiIn(uint32_t Frames);
-  void FlushMidiIn();
-  void BeginMidiOut();
-  void ReceiveMidiOut(const TVstEvents* Events);
-  void EndMidiOut(uint32_t Frames);
-  void WriteMidiOut(int64_t Frame, uint8_t Status, uint8_t Data1, uint8_t Data2);
+  void FlushMidiIn(int Count);
+  struct TPending {
+    int32_t Offset;
+    uint8_t Status, Data1, Data2;
+  };
+  void BeginMidiOut(uint32_t Frames);
+  [[gnu::noinline]] intptr_t ReceiveMidiOut(const TVstEvents* Events);
+  [[gnu::noinline]] void TakeBackMidiOut();
+  void EndMidiOut();
+  [[gnu::noinline]] void WriteOutput();
+  bool WriteMidiOut(const TPending& P);
   void ForgetPortChanges();
 
   struct TUrids {
@@ -86,13 +95,18 @@ private:
   TVSTModule* FModule = nullptr;
   TVstEffect* FEffect = nullptr;
   std::atomic<ILv2ParameterListener*> FListener{nullptr};
-  std::atomic<pthread_t> FRunThread{};  // the thread inside Run, if any
+  std::atomic<const void*> FRunThread{nullptr};  // the thread inside Run (its thread pointer), if any
 
   std::array<const float*, lv2ports::kParameters> FControl{};     // never null: see FUnconnected
-  std::array<uint32_t, lv2ports::kParameters> FTakenBits{};      // the port values the module last took
+  alignas(16) std::array<uint32_t, lv2ports::kParameters> FTakenBits{};  // the port values the module last took
   std::array<float, lv2ports::kParameters> FUnconnected{};       // stands in for a port the host has not connected
+  // Most hosts keep the control ports in one array in port order: then one compare of the whole
+  // block finds whether any moved. Worked out again after the host connects a control port.
+  const float* FControlBlock = nullptr;
+  bool FControlLayoutKnown = false;
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;
+  uint8_t* FMidiOutBytes = nullptr;  // the same buffer, as the bytes records are written into
   float* FAudio[2] = {nullptr, nullptr};
 
   // The host's transport as its time:Position objects last told it; the frame moves on by itself
@@ -101,25 +115,26 @@ private:
   double FFrame = 0;
   TVstTimeInfo FTimeInfo{};
 
+  // The module's output of this block; a record due at the next block's first frame (the module
+  // may give offset n) waits for it in FCarried. The block's scalars come before the arrays, so
+  // that a block touches few cache lines.
+  uint32_t FOutCapacity = 0;
+  uint32_t FBlockFrames = 0;
+  int FOutReceived = 0;      // the module's records this block (with those carried in)
+  int32_t FOutLastOffset = 0;
+  bool FOutInOrder = true;   // all so far went straight out; else they wait in FOut
+  int FOutCount = 0;
+  int FCarriedCount = 0;
+
   // This block's MIDI for the module, handed over in batches of the module's output room.
   static constexpr int kBatch = 1024;
-  TVstMidiEvent FMidiIn[kBatch]{};
   struct {
     int32_t numEvents;
     intptr_t reserved;
     TVstEvent* events[kBatch];
   } FMidiInList{};
+  TVstMidiEvent FMidiIn[kBatch]{};
 
-  // The module's output of this block; a record due at the next block's first frame (the module
-  // may give offset n) waits here for it.
-  uint32_t FOutCapacity = 0;
-  uint32_t FBlockFrames = 0;
-  struct TPending {
-    int32_t Offset;
-    uint8_t Status, Data1, Data2;
-  };
   TPending FOut[kBatch * 2]{};
-  int FOutCount = 0;
   TPending FCarried[kBatch]{};
-  int FCarriedCount = 0;
 };

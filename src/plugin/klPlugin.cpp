@@ -14,23 +14,6 @@
 
 namespace {
 
-struct TRowKindRow {
-  const char* Suffix;       // appended to "NoteN"
-  const char* ShortSuffix;  // appended to "NoteN" for the short label
-  float Min, Max;
-};
-
-const TRowKindRow kRowKinds[TVSTPlugin::rkKindCount] = {
-    {" Start", " S", 0, 1000},
-    {" Start Random", " S", 0, 1000},
-    {" End", " E", 0, 1000},
-    {" End Random", " E", 0, 1000},
-    {" Velocity Scale", " V", -100, 100},
-    {" Velocity Random", " V", 0, 200},
-};
-
-const char* const kTranspose = "Transpose";
-
 // A stored real as a parameter value: one beyond the float range becomes the largest float of its
 // sign (converting it as it stands is undefined); infinities and NaN stay what they are.
 float StoredFloat(double V) {
@@ -64,41 +47,28 @@ TVSTPlugin::TVSTPlugin(TVstHostCallback Host) : TVSTPluginBase(Host) {
 
 TVSTPlugin::~TVSTPlugin() = default;
 
-std::string TVSTPlugin::RowParameterName(int Row, int Kind) {
-  return "Note" + std::to_string(Row) + kRowKinds[Kind].Suffix;
-}
-
 void TVSTPlugin::AddParameters() {
-  using TChange = void (TVSTPlugin::*)(int, float&);
   using TDisplay = void (TVSTPlugin::*)(int, std::string&);
-  // Every row parameter stores its value alike; the four delays show milliseconds alike.
-  static const TChange Changes[rkKindCount] = {
-      &TVSTPlugin::Note1Start_ParameterChange, &TVSTPlugin::Note1Start_ParameterChange,
-      &TVSTPlugin::Note1Start_ParameterChange, &TVSTPlugin::Note1Start_ParameterChange,
-      &TVSTPlugin::Note1Start_ParameterChange, &TVSTPlugin::Note1Start_ParameterChange};
-  static const TDisplay Displays[rkKindCount] = {
-      &TVSTPlugin::Note1Start_ParameterDisplay,    &TVSTPlugin::Note1Start_ParameterDisplay,
-      &TVSTPlugin::Note1Start_ParameterDisplay,    &TVSTPlugin::Note1Start_ParameterDisplay,
-      &TVSTPlugin::Note1Velocity_ParameterDisplay, &TVSTPlugin::Note1VelocityRandom_ParameterDisplay};
-  auto Add = [this](const std::string& Name, const std::string& Short, float Min, float Max, TChange Change,
-                    TDisplay Display) {
+  static constexpr TDisplay kDisplays[] = {
+      &TVSTPlugin::Note1Start_ParameterDisplay, &TVSTPlugin::Note1Velocity_ParameterDisplay,
+      &TVSTPlugin::Note1VelocityRandom_ParameterDisplay, &TVSTPlugin::Transpose_CustomParameterDisplay};
+  for (const TParameterInfo& Info : TParameterTable::All()) {
     TVSTParameterProperty P;
-    P.DisplayName = Name;
-    P.ShortLabel = Short;
-    P.Min = Min;
-    P.Max = Max;
-    P.MinInteger = static_cast<int32_t>(Min);
-    P.MaxInteger = static_cast<int32_t>(Max);
-    P.OnParameterChange = [this, Change](int Index, float& Value) { (this->*Change)(Index, Value); };
+    P.DisplayName = Info.Name;
+    P.ShortLabel = Info.ShortLabel;
+    P.Min = Info.Min;
+    P.Max = Info.Max;
+    P.MinInteger = static_cast<int32_t>(Info.Min);
+    P.MaxInteger = static_cast<int32_t>(Info.Max);
+    // Every row parameter stores its value alike; Transpose keeps its rounded value too.
+    if (Info.Id.IsTranspose())
+      P.OnParameterChange = [this](int Index, float& Value) { Transpose_ParameterChange(Index, Value); };
+    else
+      P.OnParameterChange = [this](int Index, float& Value) { Note1Start_ParameterChange(Index, Value); };
+    const TDisplay Display = kDisplays[static_cast<size_t>(Info.Display)];
     P.OnCustomParameterDisplay = [this, Display](int Index, std::string& Text) { (this->*Display)(Index, Text); };
     ParameterProperties.push_back(std::move(P));
-  };
-  for (int Row = 1; Row <= kRowCount; ++Row)
-    for (int Kind = 0; Kind < rkKindCount; ++Kind)
-      Add(RowParameterName(Row, Kind), "Note" + std::to_string(Row) + kRowKinds[Kind].ShortSuffix,
-          kRowKinds[Kind].Min, kRowKinds[Kind].Max, Changes[Kind], Displays[Kind]);
-  Add(kTranspose, "Transpo", -36, 36, &TVSTPlugin::Transpose_ParameterChange,
-      &TVSTPlugin::Transpose_CustomParameterDisplay);
+  }
 }
 
 // ---- life cycle ---------------------------------------------------------------------------------
@@ -111,6 +81,7 @@ void TVSTPlugin::VSTModuleCreate() {
   MidiEvents = std::make_unique<TMidiEvents>(kQueueCapacity);
   NoteList = std::make_unique<TMidiNoteList>();
   SampleCounter = 0;
+  TransportPlaying = false;
   TransposeValue.store(0);
   FRandom.SetSeed(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
                   reinterpret_cast<uintptr_t>(this));
@@ -135,14 +106,14 @@ void TVSTPlugin::VSTModuleEditIdle() {
 }
 
 void TVSTPlugin::InitParameterValues() {
-  for (int Row = 1; Row <= kRowCount; ++Row)
-    for (int Kind = 0; Kind < rkKindCount; ++Kind)
-      ParameterValues().AddGroupedValue(RowParameterName(Row, Kind), 0, Row - 1);
-  ParameterValues().AddValue(kTranspose, 0);
-  // The table never changes after this, so each name is looked up once.
-  for (int Row = 0; Row < kRowCount; ++Row)
-    for (int Kind = 0; Kind < rkKindCount; ++Kind)
-      FRowItem[Row][Kind] = &ParameterValues().Items(RowParameterName(Row + 1, Kind));
+  for (const TParameterInfo& Info : TParameterTable::All()) {
+    if (Info.Id.IsTranspose()) {
+      ParameterValues().AddValue(Info.Name, 0);
+      continue;
+    }
+    ParameterValues().AddGroupedValue(Info.Name, 0, Info.Group);
+    FRowItem[Info.Id.Row][Info.Id.Kind] = &ParameterValues().Items(Info.Index);
+  }
 }
 
 void TVSTPlugin::PublishChordSetup(const TChordSetup& Setup) { ChordSwitches->SetSlots(Setup); }
@@ -173,16 +144,16 @@ int32_t DisplayedValue(TVSTPlugin& P, int Index) {
 }  // namespace
 
 void TVSTPlugin::Note1Start_ParameterDisplay(int Index, std::string& Text) {
-  Text = IntToText8(DisplayedValue(*this, Index), false) + " ms";
+  Text = TParameterTable::DisplayText(TParameterDisplay::Milliseconds, DisplayedValue(*this, Index));
 }
 void TVSTPlugin::Note1Velocity_ParameterDisplay(int Index, std::string& Text) {
-  Text = IntToText8(DisplayedValue(*this, Index), true) + "%";
+  Text = TParameterTable::DisplayText(TParameterDisplay::Percent, DisplayedValue(*this, Index));
 }
 void TVSTPlugin::Note1VelocityRandom_ParameterDisplay(int Index, std::string& Text) {
-  Text = IntToText8(DisplayedValue(*this, Index), false);
+  Text = TParameterTable::DisplayText(TParameterDisplay::Plain, DisplayedValue(*this, Index));
 }
 void TVSTPlugin::Transpose_CustomParameterDisplay(int Index, std::string& Text) {
-  Text = IntToText8(DisplayedValue(*this, Index), true);
+  Text = TParameterTable::DisplayText(TParameterDisplay::Signed, DisplayedValue(*this, Index));
 }
 
 // ---- chord generation ----------------------------------------------------------------------------
@@ -623,7 +594,7 @@ void TVSTPlugin::WritePluginData(TStateWriter& W) {
   const TChordSetup Setup = ChordSwitches->Copy();  // one whole version
   W.WriteListBegin();
   W.WriteFloat(Setup.OctaveSwitch);
-  W.WriteFloat(ParameterValues().Items(kTranspose).Value());
+  W.WriteFloat(ParameterValues().Items(TParameterTable::IndexOf(TParameterId::Transpose())).Value());
   W.WriteListEnd();
   W.WriteListBegin();
   W.WriteInteger(Setup.SelectedIndex);
@@ -658,11 +629,12 @@ void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
   // Bodies before 1.10 have no list level of their own around the note rows.
   bool Current = Utf8ToUtf16(Version) >= std::u16string(u"1.10");
   if (Current) R.ReadListBegin();
-  for (int Row = 1; !R.EndOfList(); ++Row) {
+  // By name: a row the plug-in does not have is an error of the stored state.
+  for (int Row = 0; !R.EndOfList(); ++Row) {
     R.ReadListBegin();
     for (int Kind = 0; Kind < rkKindCount; ++Kind) {
       float Value = StoredFloat(R.ReadFloat());
-      SetParameterByName(RowParameterName(Row, Kind), Value);
+      SetParameterByName(TParameterTable::RowName(Row, static_cast<TRowKind>(Kind)), Value);
     }
     R.ReadListEnd();
   }
@@ -670,7 +642,7 @@ void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
 
   R.ReadListBegin();
   FLoading.OctaveSwitch = RoundInt(R.ReadFloat());
-  SetParameterByName(kTranspose, StoredFloat(R.ReadFloat()));
+  SetParameterByName(TParameterTable::NameOf(TParameterId::Transpose()), StoredFloat(R.ReadFloat()));
   R.ReadListEnd();
 
   R.ReadListBegin();

@@ -10,25 +10,21 @@
 #include "klChordSwitches.h"
 #include "klMidiEvents.h"
 #include "klMidiNoteList.h"
+#include "klParameterTable.h"
 #include "klPreviewQueue.h"
 #include "klRandom.h"
 #include "klVSTPluginBase.h"
 
 class TVSTPlugin : public TVSTPluginBase {
 public:
-  // The five note rows' kinds, in parameter order within a row.
-  enum TRowKind { rkStart, rkStartRandom, rkEnd, rkEndRandom, rkVelocityScale, rkVelocityRandom, rkKindCount };
-  static constexpr int kRowCount = 5;
-  static constexpr int kParameterCount = kRowCount * rkKindCount + 1;
+  static constexpr int kRowCount = TParameterTable::kRowCount;
+  static constexpr int kParameterCount = TParameterTable::kCount;
   // Fixed room for pending events. A chord queues only the notes that leave room for a note-off
   // for every sounding note; the rest of it is left out, so a release always fits.
   static constexpr size_t kQueueCapacity = 16384;
 
   explicit TVSTPlugin(TVstHostCallback Host);
   ~TVSTPlugin() override;
-
-  // The display name of a note-row parameter, e.g. "Note2 End Random" (Row 1..5).
-  static std::string RowParameterName(int Row, int Kind);
 
   void VSTModuleCreate() override;
   void VSTModuleDestroy() override;
@@ -83,6 +79,7 @@ private:
   std::unique_ptr<TMidiEvents> MidiEvents;    // [audio]
   std::unique_ptr<TMidiNoteList> NoteList;    // [audio]
   uint32_t SampleCounter = 0;                 // [audio]
+  bool TransportPlaying = false;              // [audio] transport state of the previous block
   std::atomic<int32_t> TransposeValue{0};     // [any]
   std::atomic<int32_t> LearnedOctave{-1};     // [audio] writes, [ui] takes
 
@@ -165,6 +162,6 @@ private:
   uint16_t FPassedChannels = 0;  // [audio] a bit for each channel with keys waiting
   TChordSetup FLoading;  // a state load's slots, read apart until they are published
   TRowPlan FRowPlan;  // [audio]
-  // Each row parameter's entry, found by name once.
+  // Each row parameter's entry, by its identity.
   const TVSTParameterValue* FRowItem[kRowCount][rkKindCount] = {};
 };

@@ -19,22 +19,7 @@
 namespace {
 
 const char* const kPresetExtension = ".kelvanep";
-const char* const kSettingsSection = "Config";
-// The editor's zoom factors in percent, as the menu offers them.
-constexpr int32_t kZoomPercents[] = {100, 125, 150, 175, 200};
 constexpr intptr_t kWheelNotice = 0x57686565;  // "Whee"
-
-int32_t ReadRegistryInteger(IRegistry& Reg, const std::string& Key, const std::string& Name, int32_t Default) {
-  std::string Text;
-  int32_t Value;
-  if (Reg.ReadString(Key, Name, Text) && ParseDecimalInt32(Text, Value)) return Value;
-  return Default;
-}
-
-std::string LowerAscii(std::string S) {
-  for (auto& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  return S;
-}
 
 void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
   std::vector<uint8_t> Bytes = ReadFileBytes(Path);
@@ -45,8 +30,6 @@ void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
 
 TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
     : TVSTModule(Host),
-      OpenRegistry(&CreateCurrentUserRegistry),
-      DocumentsFolderSource(&DocumentsFolder),
       FactoryPresetsSource([] { return FactoryPresetsFolderOf(LibraryFilePath()); }),
       FEditorLink(*this) {
   if (const TEditorClass* Class = EditorClass()) {
@@ -63,8 +46,7 @@ void TVSTPluginBase::VSTModuleCreate() {
   FMidiCCList = std::make_unique<TMidiCCList>();
   SetLearnMode(lmNone);
   FParameterValues = std::make_unique<TVSTParameterValues>(this);
-  ResolveFolders();
-  TransportPlaying = false;
+  FSettings.ResolveFolders(ProductName);
   LoadSettings();
   InitParameterValues();
   FMidiCCList->SetParameters(FParameterValues.get());
@@ -79,11 +61,10 @@ void TVSTPluginBase::VSTModuleDestroy() {
 
 void TVSTPluginBase::ControllerIn(int32_t Number, int32_t Value) {
   if (LearnMode() == lmCCLearn) {
-    int32_t Target = FLearnTarget.load(std::memory_order_acquire);
-    if (Target < 0) return;  // still waiting for a control to be clicked
-    FMidiCCList->SetCCByIndex(Target, Number);
+    const int32_t Target = FLearning.LearnController(*FMidiCCList, Number);
+    if (Target < 0) return;
     NotifyStateChanged();
-    FInfoBox.Post(TInfoMessage{2, static_cast<int16_t>(Target), Number, {}});
+    FLearning.Post({TLearning::TNotice::nkLearnedController, static_cast<int16_t>(Target), Number, {}});
     EditorNeedsUpdate.store(true);
     SetLearnMode(lmNone);
     return;
@@ -116,27 +97,28 @@ void TVSTPluginBase::VSTModuleEditIdle() {
   // The platform gives the editor its idle time on every call; here the controls follow the
   // parameters (set from anywhere since the last call), then the hand-overs.
   if (IPluginEditor* E = Editor()) E->UpdateControls();
-  FInfoBox.Drain([this](const TInfoMessage& M) { HandleInfo(M); });
+  FLearning.Drain([this](const TLearning::TNotice& N) { HandleNotice(N); });
   FEditorLink.HandlePosts();
 }
 
-void TVSTPluginBase::HandleInfo(const TInfoMessage& M) {
-  if (M.Kind == 1) {
+void TVSTPluginBase::HandleNotice(const TLearning::TNotice& N) {
+  if (N.Kind == TLearning::TNotice::nkChordLine) {
     ShowInfo("");
-  } else if (M.Kind == 2 && M.Parameter >= 0 && M.Parameter < FParameterValues->Count()) {
-    ShowInfo(FParameterValues->Items(M.Parameter).Name + " = CC# " + IntToText(M.Number, false));
-  } else if (M.Kind == 3) {
-    LearnedChordIn(M.Parameter, static_cast<uint32_t>(M.Number), M.Notes);
+  } else if (N.Kind == TLearning::TNotice::nkLearnedController && N.Parameter >= 0 &&
+             N.Parameter < FParameterValues->Count()) {
+    ShowInfo(FParameterValues->Items(N.Parameter).Name + " = CC# " + IntToText(N.Number, false));
+  } else if (N.Kind == TLearning::TNotice::nkLearnedChord) {
+    LearnedChordIn(N.Parameter, static_cast<uint32_t>(N.Number), N.Notes);
   }
 }
 
 void TVSTPluginBase::PostLearnedChord(int Row, uint32_t Turn, const TNoteSet& Notes) {
-  FInfoBox.Post(TInfoMessage{3, static_cast<int16_t>(Row), static_cast<int32_t>(Turn), Notes});
+  FLearning.Post({TLearning::TNotice::nkLearnedChord, static_cast<int16_t>(Row), static_cast<int32_t>(Turn), Notes});
   EditorNeedsUpdate.store(true);
 }
 
 void TVSTPluginBase::PostShowChordInfo() {
-  FInfoBox.Post(TInfoMessage{1, -1, 0, {}});
+  FLearning.Post({TLearning::TNotice::nkChordLine, -1, 0, {}});
   EditorNeedsUpdate.store(true);
 }
 
@@ -156,7 +138,7 @@ void TVSTPluginBase::VSTModuleEditGetSize(int& Width, int& Height) {
   // Before the editor opens, its designed size at the zoom it will open with.
   const TEditorClass* Class = EditorClass();
   if (!Class || !Class->ZoomScale) return;
-  const double Scale = Class->ZoomScale(FZoom, nullptr);
+  const double Scale = Class->ZoomScale(FSettings.Zoom(), nullptr);
   Width = int(std::lround(Width * Scale));
   Height = int(std::lround(Height * Scale));
 }
@@ -175,6 +157,10 @@ std::string TVSTPluginBase::ParameterNameAt(int Index) const {
   return Index >= 0 && Index < ParameterCount() ? FParameterValues->Items(Index).Name : std::string();
 }
 
+int TVSTPluginBase::ParameterIndexOf(const std::string& Name) const {
+  return FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+}
+
 bool TVSTPluginBase::ParameterRange(const std::string& Name, float& Min, float& Max) const {
   int Index = ParameterIndexOf(Name);
   if (Index < 0) return false;
@@ -184,13 +170,13 @@ bool TVSTPluginBase::ParameterRange(const std::string& Name, float& Min, float& 
 }
 
 float TVSTPluginBase::ParameterValueOf(const std::string& Name) const {
-  int Index = FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+  int Index = ParameterIndexOf(Name);
   if (Index < 0) throw EklError("Unknown parameter name: " + Name);
   return FParameterValues->Items(Index).Value();
 }
 
 void TVSTPluginBase::ResetParameter(const std::string& Name) {
-  int Index = FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
+  int Index = ParameterIndexOf(Name);
   if (Index < 0) throw EklError("Unknown parameter name: " + Name);
   FParameterValues->Items(Index).Reset(false);
 }
@@ -198,50 +184,27 @@ void TVSTPluginBase::ResetParameter(const std::string& Name) {
 // ---- stored state ---------------------------------------------------------------------------
 
 void TVSTPluginBase::ResetToDefaults() {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  auto Lock = FState.Hold();
   SetPresetName("");
   FParameterValues->ResetAll();
   FMidiCCList->Clear();
 }
 
-std::string TVSTPluginBase::PresetName() const {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-  return FPresetName;
-}
+std::string TVSTPluginBase::PresetName() const { return FState.PresetName(); }
 
-void TVSTPluginBase::SetPresetName(const std::string& Name) {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-  if (Name == FPresetName) return;
-  FPresetName = Name;
-  if (FInHostCall)
+void TVSTPluginBase::SetPresetName(const std::string& Name) { FState.SetPresetName(Name); }
+
+void TVSTPluginBase::PresetNameChanged(bool InHostCall) {
+  if (InHostCall)
     FEditorLink.PostPresetButton();
   else if (IPluginEditor* E = Editor())
     E->UpdatePresetButton();
 }
 
 bool TVSTPluginBase::SaveState(TMemoryStreamChunk& Chunk, void* Owner) {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  auto Lock = FState.Hold();
   try {
-    Chunk.Body.clear();
-    TStateWriter W(Chunk.Body);
-    W.WriteSignature();
-    W.WriteListBegin();
-    W.WriteString(FPluginVersion);
-    W.WriteString(FPresetName);
-    W.WriteString("");
-    W.WriteString("");
-    W.WriteListEnd();
-    W.WriteListBegin();
-    WritePluginData(W);
-    W.WriteListEnd();
-    W.WriteListBegin();
-    for (const TMidiCCItem& Item : FMidiCCList->Items()) {
-      W.WriteListBegin();
-      W.WriteString(Item.ParameterName);
-      W.WriteInteger(Item.CCNumber);
-      W.WriteListEnd();
-    }
-    W.WriteListEnd();
+    FState.Write(Chunk, FPluginVersion);
     return true;
   } catch (const std::exception& E) {
     ShowError("Save Preset", "Error saving preset.", E.what(), Owner);
@@ -257,81 +220,15 @@ bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* 
 }
 
 bool TVSTPluginBase::ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error) {
-  bool Failed = false;
-  {
-    std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-    // The parameters are single values, set one by one; the rest is read apart from the state in
-    // use, from the defaults up.
-    FParameterValues->ResetAll();
-    BeginPluginData();
-    std::string Name;
-    std::vector<TMidiCCItem> Bindings;
-    try {
-      TStateReader R(Chunk.Body.data(), Chunk.Body.size(), &AnsiToUtf8);
-      ReadBody(R, Name, Bindings);
-      if (CheckFile && !Name.empty() && !FileIsPresent(PresetFile(Name))) Name.clear();
-    } catch (const std::exception& E) {
-      Failed = true;
-      Error = E.what();
-    }
-    // What was read, up to an error, takes effect as a whole.
-    PublishPluginData();
-    FMidiCCList->Assign(Bindings);
-    SetPresetName(Name);
-  }
-  return !Failed;
+  std::function<bool(const std::string&)> Exists;
+  if (CheckFile) Exists = [this](const std::string& Name) { return FileIsPresent(PresetFile(Name)); };
+  return FState.Read(Chunk, Exists, Error);
 }
-
-void TVSTPluginBase::ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings) {
-  R.ReadSignature();
-  R.ReadListBegin();
-  std::string Version = R.ReadString();
-  Name = R.ReadString();
-  R.ReadString();
-  R.ReadString();
-  R.ReadListEnd();
-  R.ReadListBegin();
-  ReadPluginData(R, Version);
-  R.ReadListEnd();
-  if (R.NextValue() == vaNull) return;
-  Bindings.clear();
-  R.ReadListBegin();
-  while (!R.EndOfList()) {
-    R.ReadListBegin();
-    std::string Parameter = R.ReadString();
-    int32_t Number = R.ReadInteger();
-    R.ReadListEnd();
-    Bindings.push_back({Number, Parameter});
-  }
-  R.ReadListEnd();
-}
-
-namespace {
-// Marks a host chunk call for the state's writers, which then leave the editor to its own thread.
-class TChunkCallScope {
-public:
-  TChunkCallScope(std::recursive_mutex& Lock, bool& InHostCall) : FLock(Lock), FInHostCall(InHostCall) {
-    FLock.lock();
-    FWas = FInHostCall;
-    FInHostCall = true;
-  }
-  ~TChunkCallScope() {
-    FInHostCall = FWas;
-    FLock.unlock();
-  }
-  TChunkCallScope(const TChunkCallScope&) = delete;
-  TChunkCallScope& operator=(const TChunkCallScope&) = delete;
-
-private:
-  std::recursive_mutex& FLock;
-  bool& FInHostCall;
-  bool FWas;
-};
-}  // namespace
 
 void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
-  TChunkCallScope Scope(FStateLock, FInHostCall);
+  // The state's writers then leave the editor to its own thread.
+  TStateStore::THostCall Call(FState);
   TMemoryStreamChunk Chunk;
   SaveState(Chunk, nullptr);
   Programs[static_cast<size_t>(ProgramIndex)].Chunk = Chunk.SaveToBytes();
@@ -341,7 +238,8 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
   const std::vector<uint8_t>& Bytes = Programs[static_cast<size_t>(ProgramIndex)].Chunk;
   if (Bytes.size() < 9) return;
-  TChunkCallScope Scope(FStateLock, FInHostCall);
+  // The state's writers then leave the editor to its own thread.
+  TStateStore::THostCall Call(FState);
   FParameterValues->ResetAll();
   TMemoryStreamChunk Chunk;
   try {
@@ -357,11 +255,11 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
 // ---- presets ------------------------------------------------------------------------------------
 
 std::string TVSTPluginBase::PresetFile(const std::string& Name) const {
-  return FPresetsFolder + Name + kPresetExtension;
+  return PresetsFolder() + Name + kPresetExtension;
 }
 
 void TVSTPluginBase::LoadInitPreset() {
-  std::lock_guard<std::recursive_mutex> Lock(FStateLock);
+  auto Lock = FState.Hold();
   std::string Path = PresetFile("init");
   if (!FileIsPresent(Path)) {
     ResetToDefaults();
@@ -397,7 +295,7 @@ void TVSTPluginBase::CmdInit() {
 
 void TVSTPluginBase::CmdLoadPreset() {
   if (!Dialogs()) return;
-  Dialogs()->BrowsePresets(FPresetsFolder, PresetName(), [this](bool Ok, const std::string& Path) {
+  Dialogs()->BrowsePresets(PresetsFolder(), PresetName(), [this](bool Ok, const std::string& Path) {
     if (Ok) {
       LoadPresetFile(Path);
     } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
@@ -458,7 +356,7 @@ void TVSTPluginBase::InstallFactoryPresetsOnce() {
   FFactoryPresetsFolder = FactoryPresetsSource ? FactoryPresetsSource() : std::string();
   try {
     // Only a presets folder that is not there yet: one the user has emptied stays empty.
-    if (!FolderIsPresent(FPresetsFolder)) InstallFactoryPresets(FFactoryPresetsFolder, FPresetsFolder);
+    if (!FolderIsPresent(PresetsFolder())) InstallFactoryPresets(FFactoryPresetsFolder, PresetsFolder());
   } catch (const std::exception&) {
     // A folder that cannot be written must not stop the plug-in from loading; the menu can retry.
   }
@@ -470,7 +368,7 @@ int TVSTPluginBase::FactoryPresetCount() const {
 
 void TVSTPluginBase::CmdRestoreFactoryPresets() {
   try {
-    int Restored = InstallFactoryPresets(FFactoryPresetsFolder, FPresetsFolder);
+    int Restored = InstallFactoryPresets(FFactoryPresetsFolder, PresetsFolder());
     ShowInfo("Factory presets restored: " + IntToText(Restored, false));
   } catch (const std::exception& E) {
     ShowCommandError("Restore Factory Presets", "Error restoring factory presets.", E.what(), nullptr);
@@ -482,7 +380,7 @@ void TVSTPluginBase::SavePresetFile(const std::string& Name, const std::string& 
     SetPresetName(Name);
     TMemoryStreamChunk Chunk;
     if (!SaveState(Chunk, OwnerWindow())) return;
-    ForceDirectories(FPresetsFolder);
+    ForceDirectories(PresetsFolder());
     WriteFileReplacing(Path, Chunk.SaveToBytes());
     NotifyStateChanged();
   } catch (const std::exception& E) {
@@ -492,62 +390,13 @@ void TVSTPluginBase::SavePresetFile(const std::string& Name, const std::string& 
 
 // ---- settings, skins and host ------------------------------------------------------------------
 
-void TVSTPluginBase::ResolveFolders() {
-  std::string Delim(1, kPathDelim);
-  FBaseFolder = (DocumentsFolderSource ? DocumentsFolderSource() : std::string()) + Delim + "Kelvane" + Delim + ProductName + Delim;
-  FPresetsFolder = FBaseFolder + "Presets" + Delim;
-  FSettingsFile = FBaseFolder + "Settings.ini";
-}
-
 void TVSTPluginBase::LoadSettings() {
-  bool Moved = false;
-  bool Saved = true;
-  try {
-    std::unique_ptr<IRegistry> Reg = OpenRegistry ? OpenRegistry() : nullptr;
-    std::string Key = "Software\\Kelvane\\" + ProductName;
-    if (Reg && Reg->KeyExists(Key)) {
-      Moved = true;
-      std::string Config = Key + "\\" + kSettingsSection;
-      if (Reg->KeyExists(Config)) {
-        FStyle = ReadRegistryInteger(*Reg, Config, "Style", 0);
-        FLowestOctave = ReadRegistryInteger(*Reg, Config, "LowestOctave", -2);
-        Saved = SaveSettings();
-      }
-      // Until the file is written the key is the settings' only copy: it stays for the next start.
-      if (Saved) Reg->DeleteKeyTree("Software\\Kelvane", ProductName);
-    }
-  } catch (const std::exception&) {
-    // A registry that cannot be read or cleaned must not stop the plug-in from loading.
-  }
-  if (!Moved) {
-    try {
-      TIniFile Ini(FSettingsFile);
-      FStyle = Ini.ReadInteger(kSettingsSection, "Style", 0);
-      FLowestOctave = Ini.ReadInteger(kSettingsSection, "LowestOctave", -2);
-      const int32_t Zoom = Ini.ReadInteger(kSettingsSection, "Zoom", -1);
-      FZoomStored = Zoom != -1;
-      // An unknown value follows the system.
-      FZoom = 0;
-      for (int32_t F : kZoomPercents)
-        if (F == Zoom) FZoom = Zoom;
-      ReadExtraSettings(Ini);
-    } catch (const std::exception&) {
-      FStyle = 0;
-      FLowestOctave = -2;
-    }
-  }
-  FStyle = Clamp(FStyle, 0, 4);
-  FLowestOctave = Clamp(FLowestOctave, -2, 0);
-  DisplayOctaveOffset.store(static_cast<int8_t>(FLowestOctave));
+  FSettings.Load(ProductName, [this] { return SaveSettings(); }, [this](TIniFile& Ini) { ReadExtraSettings(Ini); });
+  DisplayOctaveOffset.store(static_cast<int8_t>(FSettings.LowestOctave()));
 }
 
 void TVSTPluginBase::WriteSettings() {
-  ForceDirectories(FBaseFolder);
-  TIniFile Ini(FSettingsFile);
-  Ini.WriteInteger(kSettingsSection, "Style", FStyle);
-  Ini.WriteInteger(kSettingsSection, "LowestOctave", FLowestOctave);
-  if (FZoomStored) Ini.WriteInteger(kSettingsSection, "Zoom", FZoom);
-  WriteExtraSettings(Ini);
+  FSettings.Write([this](TIniFile& Ini) { WriteExtraSettings(Ini); });
 }
 
 bool TVSTPluginBase::SaveSettings() {
@@ -561,16 +410,11 @@ bool TVSTPluginBase::SaveSettings() {
 }
 
 void TVSTPluginBase::SetStyle(int32_t V) {
-  if (V == FStyle) return;
-  FStyle = V;
-  SaveSettings();
+  if (FSettings.SetStyle(V)) SaveSettings();
 }
 
 void TVSTPluginBase::ChooseZoom(int32_t Zoom) {
-  FZoomStored = true;
-  if (Zoom == FZoom) return;
-  FZoom = Zoom;
-  SaveSettings();
+  if (FSettings.SetZoom(Zoom)) SaveSettings();
 }
 
 bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
@@ -578,15 +422,13 @@ bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
 }
 
 void TVSTPluginBase::SetLowestOctave(int32_t V) {
-  if (V == FLowestOctave) return;
-  FLowestOctave = V;
+  if (!FSettings.SetLowestOctave(V)) return;
   DisplayOctaveOffset.store(static_cast<int8_t>(V));
   SaveSettings();
 }
 
 void TVSTPluginBase::ChooseSkin(int32_t Index) {
-  if (Index == FStyle) return;
-  FStyle = Index;
+  if (!FSettings.SetStyle(Index)) return;
   auto TellToReopen = [this] {
     FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(),
                                    "Please close and re-open the plugin window for skin changes to take effect.",
@@ -621,13 +463,10 @@ void TVSTPluginBase::NotifyStateChanged() {
 
 // ---- controller learning -------------------------------------------------------------------------
 
-void TVSTPluginBase::SetLearnMode(TLearnMode Mode) {
-  FLearnMode.store(Mode, std::memory_order_release);
-  if (Mode != lmCCLearn) FLearnTarget.store(-1, std::memory_order_release);
-}
+void TVSTPluginBase::SetLearnMode(TLearnMode Mode) { FLearning.SetMode(Mode); }
 
 std::string TVSTPluginBase::LearnTarget() const {
-  int32_t Target = FLearnTarget.load(std::memory_order_acquire);
+  int32_t Target = FLearning.Target();
   if (Target < 0 || !FParameterValues || Target >= FParameterValues->Count()) return "";
   return FParameterValues->Items(Target).Name;
 }
@@ -655,7 +494,7 @@ void TVSTPluginBase::CmdMidiSetCC() {
 bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
   TLearnMode Mode = LearnMode();
   if (Mode == lmCCLearn) {
-    FLearnTarget.store(FParameterValues->IndexOfName(ParameterName), std::memory_order_release);
+    FLearning.SetTarget(ParameterIndexOf(ParameterName));
     ShowInfo("MIDI Learn: Move MIDI controller");
     return true;
   }
@@ -687,16 +526,7 @@ void TVSTPluginBase::CancelLearn() {
 }
 
 std::vector<TMidiCCRemoveEntry> TVSTPluginBase::MidiCCRemoveEntries() const {
-  std::vector<std::pair<std::string, TMidiCCRemoveEntry>> Keyed;
-  for (const TMidiCCItem& Item : FMidiCCList->Items()) {
-    std::string Key = PadLeft(std::to_string(Item.CCNumber), "0", 3) + Item.ParameterName;
-    Keyed.push_back({LowerAscii(Key), {"CC# " + IntToText(Item.CCNumber, false) + " - " + Item.ParameterName,
-                                       Item.ParameterName}});
-  }
-  std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-  std::vector<TMidiCCRemoveEntry> Result;
-  for (auto& K : Keyed) Result.push_back(std::move(K.second));
-  return Result;
+  return TLearning::RemoveEntries(*FMidiCCList);
 }
 
 void TVSTPluginBase::RemoveMidiCC(const std::string& ParameterName) {
@@ -716,7 +546,7 @@ void TVSTPluginBase::ApplySkin() {
   const TEditorClass* Class = EditorClass();
   if (!Class || !Class->ActivateSkin) return;
   try {
-    Class->ActivateSkin(FStyle);
+    Class->ActivateSkin(FSettings.Style());
   } catch (const std::exception& E) {
     FEditorLink.Presenter().ShowMessageBoxAsync(nullptr, std::string("Error loading skin.\r\n\r\n\"") + E.what() + "\"",
                                    "Load Skin", TMsgKind::Warning, TMsgButtons::OK, nullptr);
@@ -726,13 +556,8 @@ void TVSTPluginBase::ApplySkin() {
 void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Text, const std::string& Message,
                                void* Owner) {
   std::string Box = Text + "\r\n\r\n\"" + Message + "\"";
-  bool HostCall;
-  {
-    std::lock_guard<std::recursive_mutex> Lock(FStateLock);
-    HostCall = FInHostCall;
-  }
   // A host call may come on any thread: it never reaches the editor's toolkit itself.
-  if (HostCall) return FEditorLink.ShowFromHostCall(Caption, Box);
+  if (FState.InHostCall()) return FEditorLink.ShowFromHostCall(Caption, Box);
   FEditorLink.Presenter().ShowMessageBox(Owner, Box, Caption, TMsgKind::Warning, TMsgButtons::OK);
 }
 

@@ -11,13 +11,15 @@
 
 #include "TVSTModule.h"
 #include "klChordCollector.h"
-#include "klMailbox.h"
 #include "klMidiCC.h"
 #include "klEditorClass.h"
 #include "klEditorLink.h"
 #include "klEditorPlugin.h"
+#include "klLearning.h"
 #include "klPluginEditor.h"
+#include "klPluginSettings.h"
 #include "klPublished.h"
+#include "klStateStore.h"
 #include "klVSTParameterValues.h"
 
 class TStateReader;
@@ -27,7 +29,11 @@ class TIniFile;
 class IRegistry;
 class IMessagePresenter;
 
-class TVSTPluginBase : public TVSTModule, public IParameterOwner, public IEditorPlugin, private IEditorSite {
+class TVSTPluginBase : public TVSTModule,
+                       public IParameterOwner,
+                       public IEditorPlugin,
+                       private IEditorSite,
+                       private IStateOwner {
 public:
   explicit TVSTPluginBase(TVstHostCallback Host);
   ~TVSTPluginBase() override;
@@ -43,8 +49,9 @@ public:
   void SetDialogs(IPluginDialogs* D) { FEditorLink.SetOwnDialogs(D); }
   IPluginDialogs* Dialogs() const { return FEditorLink.Dialogs(); }  // [ui] the dialogs in use
   IMessagePresenter& MessagePresenter() override { return FEditorLink.Presenter(); }
-  std::function<std::unique_ptr<IRegistry>()> OpenRegistry;  // the current user's registry
-  std::function<std::string()> DocumentsFolderSource;        // the user's documents folder
+  // [ui] The settings part: its registry and documents folder services are set before creation.
+  TPluginSettings& Settings() { return FSettings; }
+  const TPluginSettings& Settings() const { return FSettings; }
   std::function<std::string()> FactoryPresetsSource;         // the presets shipped beside the library
 
   // ---- module events ---------------------------------------------------------------
@@ -71,10 +78,10 @@ public:
   virtual void InitParameterValues() = 0;
   // Reads the plug-in section into a state built apart, which starts at the defaults in
   // BeginPluginData and replaces the one in use, in one step, in PublishPluginData.
-  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;
-  virtual void BeginPluginData() {}
-  virtual void PublishPluginData() {}
-  virtual void WritePluginData(TStateWriter& Writer) = 0;
+  void ReadPluginData(TStateReader& Reader, const std::string& Version) override = 0;
+  void BeginPluginData() override {}
+  void PublishPluginData() override {}
+  void WritePluginData(TStateWriter& Writer) override = 0;
   virtual void ResetToDefaults();  // [any] but [audio]
 
   // ---- parameter values --------------------------------------------------------------
@@ -87,6 +94,8 @@ public:
   bool ParameterRange(const std::string& Name, float& Min, float& Max) const override;   // [ui]
   float ParameterValueOf(const std::string& Name) const override;                        // [ui]
   void ResetParameter(const std::string& Name) override;                                 // [ui]
+  // [any] The one lookup by name, in the value table: -1 when none (or before creation).
+  int ParameterIndexOf(const std::string& Name) const override;
   // [any] Sets by display name and tells the host; raises "Unknown parameter name: <name>".
   void SetParameterByName(const std::string& Name, float Value) override {
     TVSTModule::SetParameterByName(Name, Value);
@@ -115,16 +124,16 @@ public:
   void CmdRestoreFactoryPresets() override;                // [ui] menu "Restore Factory Presets"
 
   // ---- settings, skins and host ----------------------------------------------------------
-  const std::string& BaseFolder() const override { return FBaseFolder; }        // [any]
-  const std::string& PresetsFolder() const override { return FPresetsFolder; }  // [any]
-  const std::string& SettingsFile() const { return FSettingsFile; }             // [any]
-  int32_t Style() const override { return FStyle; }                             // [ui]
-  int32_t Zoom() const override { return FZoom; }  // [ui] percent of the editor's size, 0 following the system
+  const std::string& BaseFolder() const override { return FSettings.BaseFolder(); }        // [any]
+  const std::string& PresetsFolder() const override { return FSettings.PresetsFolder(); }  // [any]
+  const std::string& SettingsFile() const { return FSettings.SettingsFile(); }             // [any]
+  int32_t Style() const override { return FSettings.Style(); }                             // [ui]
+  int32_t Zoom() const override { return FSettings.Zoom(); }  // [ui] percent of the editor's size, 0 following the system
   // [ui] The zoom item of the menu: stored at once; an open editor takes it as the host allows.
   void ChooseZoom(int32_t Zoom) override;
   // [ui] Asks the host to give the editor's window this size in pixels; false when it cannot.
   bool RequestEditorSize(int Width, int Height) override;
-  int32_t LowestOctave() const override { return FLowestOctave; }               // [ui]
+  int32_t LowestOctave() const override { return FSettings.LowestOctave(); }  // [ui]
   void LoadSettings();           // [ui]
   bool SaveSettings();           // [ui] false (after its message box) when the file was not written
   void WriteSettings();          // [ui] raises when the file cannot be written
@@ -145,7 +154,7 @@ public:
   // ---- controller learning ------------------------------------------------------------
   // [any] The bindings; each of its members says on which thread it runs.
   TMidiCCList& MidiCCList() { return *FMidiCCList; }
-  TLearnMode LearnMode() const override { return FLearnMode.load(std::memory_order_acquire); }  // [any]
+  TLearnMode LearnMode() const override { return FLearning.Mode(); }  // [any]
   void SetLearnMode(TLearnMode Mode) override;  // [any]
   std::string LearnTarget() const override;  // [ui] parameter name picked in learn mode 1, "" if none
   void CmdMidiCCLearn() override;            // [ui] menu "MIDI CC Learn"
@@ -166,7 +175,6 @@ public:
   void* OwnerWindow() const { return FEditorLink.OwnerWindow(); }         // [ui] owner of message boxes, or none
 
 protected:
-  bool TransportPlaying = false;  // [audio] transport state of the previous block
   std::string FPluginVersion;     // filled by the plug-in module at creation
   std::string FUserGuideFile;
 
@@ -184,33 +192,19 @@ protected:
   virtual void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) { (void)Row, (void)Turn, (void)Notes; }
 
 private:
-  std::string FBaseFolder;
-  std::string FPresetsFolder;
-  std::string FSettingsFile;
+  TPluginSettings FSettings;
   std::string FFactoryPresetsFolder;
-  int32_t FStyle = 0;
-  int32_t FZoom = 0;
-  bool FZoomStored = false;  // written back only once a file had it or the user chose one
-  int32_t FLowestOctave = 0;
 
-  struct TInfoMessage {
-    uint8_t Kind = 0;  // 1 chord line, 2 learned controller, 3 learned chord (row, turn)
-    int16_t Parameter = -1;
-    int32_t Number = 0;
-    TNoteSet Notes;
-  };
-  void HandleInfo(const TInfoMessage& M);
+  void HandleNotice(const TLearning::TNotice& N);
   // The editor session's view of the plug-in: where it lends its window, boxes and dialogs. [ui]
   IEditorPlugin& Plugin() override { return *this; }
   void LendPresenter(IMessagePresenter* P) override { FEditorLink.LendPresenter(P); }
   void LendDialogs(IPluginDialogs* D) override { FEditorLink.LendDialogs(D); }
   void AttachEditor(IPluginEditor* E) override { FEditorLink.Attach(E); }
-  void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);
   // LoadState without its message box: false with the error's text.
   bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error);
   void LoadPresetFile(const std::string& Path);                           // [ui] Load Preset with OK
   void SavePresetFile(const std::string& Name, const std::string& Path);  // [ui] Save Preset, once allowed
-  void ResolveFolders();
   void InstallFactoryPresetsOnce();  // [ui] a first start fills the presets folder it makes
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
@@ -218,12 +212,10 @@ private:
   TReadEpoch FReadEpoch;
   std::unique_ptr<TVSTParameterValues> FParameterValues;
   std::unique_ptr<TMidiCCList> FMidiCCList;
-  // Serialises the state's writers (loads, saves, preset name); never taken on [audio].
-  mutable std::recursive_mutex FStateLock;
-  std::string FPresetName;     // under FStateLock
-  bool FInHostCall = false;    // under FStateLock: a host chunk call is running
+  // The state store's view of the plug-in.
+  void ResetParameters() override { FParameterValues->ResetAll(); }
+  void PresetNameChanged(bool InHostCall) override;
+  TStateStore FState{*this, [this]() -> TMidiCCList& { return *FMidiCCList; }};
   TEditorLink FEditorLink;  // after everything its session may still call while it closes
-  std::atomic<TLearnMode> FLearnMode{lmNone};
-  std::atomic<int32_t> FLearnTarget{-1};  // parameter index
-  TMailbox<TInfoMessage, 64> FInfoBox;
+  TLearning FLearning;
 };

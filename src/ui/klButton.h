@@ -8,6 +8,7 @@ public:
   TButton();
   explicit TButton(const std::string& Caption);
   const std::string& Caption() const { return FCaption; }
+  bool FocusedByPointer() const override { return false; }
   void SetCaption(const std::string& C);
   TFont Font;
   bool Default = false;   // Enter presses it

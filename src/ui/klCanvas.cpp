@@ -1,7 +1,9 @@
 #include "klCanvas.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -69,7 +71,31 @@ void TCanvas::BlendSpan(TColor* P, int N, TColor C) {
   if (A <= 0) return;
   const int IA = 255 - A;
   const int SR = ColorR(C) * A + 127, SG = ColorG(C) * A + 127, SB = ColorB(C) * A + 127;
-  for (int I = 0; I < N; ++I) {
+  int I = 0;
+#if defined(__GNUC__)
+  TColor Opaque = 0xFF000000u;
+  for (int J = 0; J < N; ++J) Opaque &= P[J];
+  if (std::endian::native == std::endian::little && ColorA(Opaque) == 255) {
+    // Over an opaque run: four pixels at a time, a byte per 16-bit lane (memory order B, G, R, A).
+    // The alpha byte mixes as a source byte of 255 does and stays 255. X / 255 is
+    // (X + 1 + (X >> 8)) >> 8 for every X up to 255 * 255 + 127, so the bytes are exactly those
+    // of the one-pixel mix below.
+    using TBytes = uint8_t __attribute__((vector_size(16)));
+    using TLanes = uint16_t __attribute__((vector_size(32)));
+    const uint16_t SA = uint16_t(255 * A + 127), B = uint16_t(SB), G = uint16_t(SG), R = uint16_t(SR);
+    const TLanes Src = {B, G, R, SA, B, G, R, SA, B, G, R, SA, B, G, R, SA};
+    const uint16_t Keep = uint16_t(IA);
+    for (; I + 4 <= N; I += 4) {
+      TBytes D;
+      std::memcpy(&D, P + I, sizeof D);
+      TLanes X = __builtin_convertvector(D, TLanes) * Keep + Src;
+      X = (X + 1 + (X >> 8)) >> 8;
+      D = __builtin_convertvector(X, TBytes);
+      std::memcpy(P + I, &D, sizeof D);
+    }
+  }
+#endif
+  for (; I < N; ++I) {
     const TColor D = P[I];
     if (ColorA(D) != 255) {
       Blend(P[I], C, 255);

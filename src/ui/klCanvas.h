@@ -28,6 +28,7 @@ public:
   // Narrows the clip to R (local coordinates).
   void ClipRect(const TRect& R);
   TRect ClipBounds() const;  // local coordinates
+  TRect DeviceClip() const { return FClip; }  // target pixels
   TPoint Origin() const { return FOrigin; }
 
   void FillRect(const TRect& R, TColor C);

@@ -117,8 +117,10 @@ void TWidget::PaintTree(TCanvas& C, const TRect& Dirty) {
   C.Translate(FParent ? FBounds.X : 0, FParent ? FBounds.Y : 0);
   C.ClipRect(ClientRect());
   ++PaintCount;
-  Paint(C);
-  if (OnPaint) OnPaint(this, C);
+  if (!FInBackdrop) {
+    Paint(C);
+    if (OnPaint) OnPaint(this, C);
+  }
   TRect Clip = C.ClipBounds();
   for (auto& Child : FChildren)
     if (Child->FVisible && Child->FBounds.Intersects(Clip)) Child->PaintTree(C, Dirty);
@@ -126,6 +128,7 @@ void TWidget::PaintTree(TCanvas& C, const TRect& Dirty) {
 }
 
 void TWidget::Paint(TCanvas&) {}
+bool TWidget::BackdropKey(std::string&) const { return false; }
 
 void TWidget::MouseDown(const TMouseEvent& E) {
   if (OnMouseDown) OnMouseDown(this, E.Button, E.Shift, E.X, E.Y);

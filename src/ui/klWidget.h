@@ -82,6 +82,10 @@ public:
   TWidget* WidgetAt(int X, int Y);
 
   virtual void Paint(TCanvas& C);
+  // A widget whose pixels follow only from its settings, its size and what lies beneath it
+  // appends those settings to Key and answers true: its window may then compose it once into a
+  // backdrop kept for the process and copy it from there.
+  virtual bool BackdropKey(std::string& Key) const;
   int PaintCount = 0;  // how often Paint ran: damage tracking is tested with it
 
   // Input in local coordinates; the defaults raise the matching events.
@@ -96,6 +100,9 @@ public:
   virtual bool KeyChar(char32_t Ch);
   virtual void FocusChanged(bool Got);
   virtual bool AcceptsFocus() const { return TabStop; }
+  // False for a control that leaves the focus where it was when the pointer picks it (buttons,
+  // as toolbar buttons do).
+  virtual bool FocusedByPointer() const { return true; }
   // Alt+letter shortcut: the letter, and what it does.
   virtual char32_t Accelerator() const { return 0; }
   virtual void AcceleratorPressed() {}
@@ -125,4 +132,5 @@ private:
   std::vector<std::unique_ptr<TWidget>> FChildren;
   TRect FBounds;
   bool FVisible = true, FEnabled = true;
+  bool FInBackdrop = false;  // set by the window while its backdrop stands in for Paint
 };

@@ -1,6 +1,9 @@
 #include "klWindow.h"
 
 #include <cmath>
+#include <cstring>
+#include <list>
+#include <mutex>
 
 #include "klDesktop.h"
 #include "klFont.h"
@@ -134,9 +137,105 @@ void TWindow::InvalidateWindowRect(const TRect& R0) {
   }
 }
 
+namespace {
+template <class T> void AppendBytes(std::string& Key, const T& V) { Key.append(reinterpret_cast<const char*>(&V), sizeof V); }
+
+// Backdrops of the looks windows had lately, so a window opened again finds its backdrop made.
+std::shared_ptr<const TImage> SharedBackdrop(const std::string& Key, const std::function<TImage()>& Compose) {
+  constexpr size_t kKept = 4;
+  static std::mutex Lock;
+  static std::list<std::pair<std::string, std::shared_ptr<const TImage>>> Kept;
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    for (auto It = Kept.begin(); It != Kept.end(); ++It)
+      if (It->first == Key) {
+        Kept.splice(Kept.begin(), Kept, It);
+        return It->second;
+      }
+  }
+  auto Made = std::make_shared<const TImage>(Compose());
+  std::lock_guard<std::mutex> Guard(Lock);
+  Kept.emplace_front(Key, Made);
+  if (Kept.size() > kKept) Kept.pop_back();
+  return Made;
+}
+
+// Paints a widget and those of its descendants that belong to the backdrop, as PaintTree would.
+void ComposeBackdrop(TWidget& W, TCanvas& C, bool Root, const std::vector<TWidget*>& Baked) {
+  C.Save();
+  if (!Root) C.Translate(W.Left(), W.Top());
+  C.ClipRect(W.ClientRect());
+  W.Paint(C);
+  const TRect Clip = C.ClipBounds();
+  for (auto& Child : W.Children())
+    if (Child->Visible() && Child->Bounds().Intersects(Clip) &&
+        std::find(Baked.begin(), Baked.end(), Child.get()) != Baked.end())
+      ComposeBackdrop(*Child, C, false, Baked);
+  C.Restore();
+}
+}  // namespace
+
+const TImage* TWindow::Backdrop(std::vector<TWidget*>& Baked) {
+  std::string Key;
+  if (OnPaint || !BackdropKey(Key)) return nullptr;
+  AppendBytes(Key, FScale);
+  AppendBytes(Key, Width());
+  AppendBytes(Key, Height());
+  Baked.push_back(this);
+  // A widget joins when its parent has joined and nothing painted before it (outside the
+  // backdrop) lies under it: then composing first and painting the rest over it gives the same
+  // pixels as painting everything in order.
+  std::vector<TRect> PaintedBefore;
+  std::function<void(TWidget&, TPoint, const TRect&)> Walk = [&](TWidget& W, TPoint Org, const TRect& Clip) {
+    for (auto& Child : W.Children()) {
+      if (!Child->FVisible) continue;
+      const TRect At = Child->FBounds.Offset(Org.X, Org.Y), Shown = At.Intersect(Clip);
+      if (Shown.Empty()) continue;
+      std::string Own;
+      bool Joins = !Child->OnPaint && Child->BackdropKey(Own);
+      for (const TRect& P : PaintedBefore) Joins = Joins && !P.Intersects(Shown);
+      if (!Joins) {
+        PaintedBefore.push_back(Shown);
+        continue;
+      }
+      AppendBytes(Key, At);
+      AppendBytes(Key, Own.size());
+      Key += Own;
+      Baked.push_back(Child.get());
+      Walk(*Child, {At.X, At.Y}, Shown);
+    }
+  };
+  Walk(*this, {0, 0}, ClientRect());
+  if (!FBackdrop || Key != FBackdropKey) {
+    FBackdrop = SharedBackdrop(Key, [&] {
+      TImage Img(ToDevice(Width()), ToDevice(Height()), RGBA(0, 0, 0));
+      TCanvas C(Img, FScale);
+      ComposeBackdrop(*this, C, true, Baked);
+      return Img;
+    });
+    FBackdropKey = std::move(Key);
+  }
+  return FBackdrop.get();
+}
+
 void TWindow::PaintArea(const TRect& R, TImage& Target) {
   TCanvas C(Target, FScale);
   C.ClipRect(R);
+  std::vector<TWidget*> Baked;
+  if (const TImage* B = Backdrop(Baked)) {
+    const TRect D = C.DeviceClip().Intersect({0, 0, B->Width(), B->Height()});
+    for (int Y = D.Y; Y < D.Bottom(); ++Y) std::memcpy(Target.Row(Y) + D.X, B->Row(Y) + D.X, size_t(D.W) * sizeof(TColor));
+  }
+  // The backdrop's widgets are visited as before (their children may not be in it) but not painted.
+  struct TBakedFlags {
+    std::vector<TWidget*>& Ws;
+    explicit TBakedFlags(std::vector<TWidget*>& W) : Ws(W) {
+      for (TWidget* X : Ws) X->FInBackdrop = true;
+    }
+    ~TBakedFlags() {
+      for (TWidget* X : Ws) X->FInBackdrop = false;
+    }
+  } Flags(Baked);
   PaintTree(C, R);
 }
 

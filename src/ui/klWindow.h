@@ -92,6 +92,9 @@ protected:
   TWidget* FindWidget(const std::function<bool(TWidget*)>& Match);
 
 private:
+  // The pixels of this window's backdrop widgets (itself first) composed over each other, for
+  // the look they have now; Baked gets those widgets. Null when the window keeps no backdrop.
+  const TImage* Backdrop(std::vector<TWidget*>& Baked);
   void UpdateHover(TPoint P, TShiftState Shift);
   bool RefuseInput();
   TRect NativeBounds() const;
@@ -106,4 +109,6 @@ private:
   TModalResult FModalResult = TModalResult::None;
   std::function<void(TModalResult)> FModalDone;
   TPoint FLastMouse{-1, -1};
+  std::string FBackdropKey;
+  std::shared_ptr<const TImage> FBackdrop;
 };

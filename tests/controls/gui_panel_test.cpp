@@ -95,13 +95,13 @@ TEST_F(ControlsTest, SwitchTakesDarkArtworkOnDarkSkinsAndBrightOtherwise) {
     const TStitchedImage* Strip = S->ImageList().Item(0);
     ASSERT_TRUE(Strip);
     EXPECT_EQ(Strip->GlyphCount, 2);
-    EXPECT_EQ(Strip->Strip.Width(), 24);
-    EXPECT_EQ(Strip->Strip.Height(), 48);
+    EXPECT_EQ(Strip->Strip().Width(), 24);
+    EXPECT_EQ(Strip->Strip().Height(), 48);
     // What the window shows is the strip's glyph for the state, over the window's background.
     for (bool On : {false, true}) {
       S->SetValue(On);
       TImage Shot = W->Render();
-      TColor Strip12 = Strip->Strip.Pixel(12, 12 + (On ? 24 : 0));
+      TColor Strip12 = Strip->Strip().Pixel(12, 12 + (On ? 24 : 0));
       EXPECT_EQ(Shot.Pixel(22, 22), Strip12 | 0xFF000000u) << C.Skin << " on " << On;
     }
   }

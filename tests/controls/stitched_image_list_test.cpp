@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "klCanvas.h"
+#include "klResources.h"
 #include "klStitchedImageList.h"
 
 namespace {
@@ -17,8 +20,8 @@ TEST(StitchedImages, EditorStripsHaveTheirNamesGlyphCountsAndSizes) {
     ASSERT_TRUE(S);
     EXPECT_EQ(S->DisplayName, Strips[I].Name);
     EXPECT_EQ(S->GlyphCount, Strips[I].Glyphs);
-    EXPECT_EQ(S->Strip.Width(), Strips[I].Size);
-    EXPECT_EQ(S->Strip.Height(), Strips[I].Size * Strips[I].Glyphs);
+    EXPECT_EQ(S->Strip().Width(), Strips[I].Size);
+    EXPECT_EQ(S->Strip().Height(), Strips[I].Size * Strips[I].Glyphs);
   }
   EXPECT_EQ(L.Item(4), nullptr);
   EXPECT_EQ(L.Item(-1), nullptr);
@@ -44,8 +47,6 @@ TEST(StitchedImages, ValueArcsGrowFromTheirStart) {
   }
 }
 
-}  // namespace
-
 // At 200 % a glyph is the artwork drawn at twice the size, pixel for pixel, not the 100 % glyph
 // enlarged; between 100 and 200 % it is reduced from that larger artwork.
 TEST(StitchedImages, ZoomedWindowsDrawTheArtworkDrawnAtTwiceTheSize) {
@@ -53,44 +54,48 @@ TEST(StitchedImages, ZoomedWindowsDrawTheArtworkDrawnAtTwiceTheSize) {
   const struct {
     int Strip, Glyph;
     const char* Larger;
-  } Cases[] = {{0, 0, "artwork/Dial200@2x.png"},
-               {0, 137, "artwork/Dial200@2x.png"},
-               {1, 200, "artwork/Dial200_Center@2x.png"},
+  } Cases[] = {{0, 0, "artwork/Dial200@2x.glyphs"},
+               {0, 137, "artwork/Dial200@2x.glyphs"},
+               {1, 200, "artwork/Dial200_Center@2x.glyphs"},
                {2, 3, "artwork/Dial5@2x.png"},
                {3, 1, "artwork/Switch@2x.png"}};
   const TColor Ground = RGBA(40, 44, 52);
   for (auto C : Cases) {
     const TStitchedImage* S = L.Item(C.Strip);
     const int W = S->GlyphWidth(), H = S->GlyphHeight();
-    TImage Zoomed(2 * W, 2 * H, Ground);
-    TCanvas Z(Zoomed, 2.0);
-    S->DrawGlyph(Z, C.Glyph, 0, 0);
-    TImage Expected(2 * W, 2 * H, Ground);
-    TCanvas E(Expected);
-    E.DrawImage(TImage::FromResource(C.Larger), {0, C.Glyph * 2 * H, 2 * W, 2 * H}, 0, 0);
-    int Different = 0;
-    for (int Y = 0; Y < 2 * H; ++Y)
-      for (int X = 0; X < 2 * W; ++X) Different += Zoomed.Pixel(X, Y) != Expected.Pixel(X, Y);
-    EXPECT_EQ(Different, 0) << C.Larger << " glyph " << C.Glyph;
-
-    // At 150 %: closer to the larger artwork reduced than to the 100 % glyph enlarged.
-    auto At150 = [&](const TImage& From, int K) {
-      TImage Out(W * 3 / 2, H * 3 / 2, Ground);
-      TCanvas O(Out);
-      O.DrawImage(From, {0, C.Glyph * K * H, K * W, K * H}, TRect{0, 0, Out.Width(), Out.Height()});
+    const std::string Name = C.Larger;
+    const klResource* R = klFindResource(C.Larger);
+    ASSERT_TRUE(R) << C.Larger;
+    const TImage Larger = Name.ends_with(".glyphs") ? TStitchedImage(Name, R->Data, R->Size).Glyph(C.Glyph)
+                                                    : TImage::FromResource(C.Larger).StripGlyph(C.Glyph, S->GlyphCount);
+    ASSERT_EQ(Larger.Width(), 2 * W);
+    ASSERT_EQ(Larger.Height(), 2 * H);
+    // Drawn through a zoomed canvas at Percent, and what the larger or the 100 % glyph gives
+    // spread over the same pixels.
+    auto Draw = [&](int Percent) {
+      TImage Out(W * Percent / 100, H * Percent / 100, Ground);
+      TCanvas Canvas(Out, Percent / 100.0);
+      S->DrawGlyph(Canvas, C.Glyph, 0, 0);
       return Out;
     };
-    TImage Drawn(W * 3 / 2, H * 3 / 2, Ground);
-    TCanvas D(Drawn, 1.5);
-    S->DrawGlyph(D, C.Glyph, 0, 0);
-    const TImage Reduced = At150(TImage::FromResource(C.Larger), 2), Enlarged = At150(S->Strip, 1);
-    int FromLarger = 0, FromSmaller = 0;
-    for (int Y = 0; Y < Drawn.Height(); ++Y)
-      for (int X = 0; X < Drawn.Width(); ++X) {
-        FromLarger += Drawn.Pixel(X, Y) == Reduced.Pixel(X, Y);
-        FromSmaller += Drawn.Pixel(X, Y) == Enlarged.Pixel(X, Y);
-      }
-    EXPECT_EQ(FromLarger, Drawn.Width() * Drawn.Height()) << C.Larger << " glyph " << C.Glyph;
-    EXPECT_LT(FromSmaller, FromLarger) << C.Larger << " glyph " << C.Glyph;
+    auto Spread = [&](const TImage& From, int Percent) {
+      TImage Out(W * Percent / 100, H * Percent / 100, Ground);
+      TCanvas Canvas(Out);
+      Canvas.DrawImage(From, {0, 0, From.Width(), From.Height()}, TRect{0, 0, Out.Width(), Out.Height()});
+      return Out;
+    };
+    for (int Percent : {200, 150}) {
+      const TImage Drawn = Draw(Percent), Reduced = Spread(Larger, Percent), Enlarged = Spread(S->Glyph(C.Glyph), Percent);
+      int SameAsLarger = 0, SameAsEnlarged = 0;
+      for (int Y = 0; Y < Drawn.Height(); ++Y)
+        for (int X = 0; X < Drawn.Width(); ++X) {
+          SameAsLarger += Drawn.Pixel(X, Y) == Reduced.Pixel(X, Y);
+          SameAsEnlarged += Drawn.Pixel(X, Y) == Enlarged.Pixel(X, Y);
+        }
+      EXPECT_EQ(SameAsLarger, Drawn.Width() * Drawn.Height()) << C.Larger << " glyph " << C.Glyph << " at " << Percent;
+      EXPECT_LT(SameAsEnlarged, SameAsLarger) << C.Larger << " glyph " << C.Glyph << " at " << Percent;
+    }
   }
 }
+
+}  // namespace

@@ -160,6 +160,32 @@ TEST_F(EditorFixture, ControlsFollowTheHostsChangesAtEditIdleAndOnlyThoseRepaint
   for (size_t K = 0; K < Painted.size(); ++K) EXPECT_EQ(Editor->Bindings()[K].Control->PaintCount, Painted[K]);
 }
 
+// The tiled background and the panels are composed once and kept; a panel given new settings
+// shows them at its next paint, and its old look comes back exactly.
+TEST_F(EditorFixture, APanelsNewLookShowsAtOnceAndItsOldLookComesBackExactly) {
+  P.Idle();
+  TklGuiPanel* Panel = Editor->Rows[2].panNote;
+  // Left of the row's labels, between them: the panel over the background and nothing else.
+  const TPoint At{Panel->WindowRect().X + 4, Panel->WindowRect().Y + 42};
+  auto Shown = [&] { return Editor->Buffer().Pixel(At.X, At.Y); };
+  const TColor Before = Shown();
+  const int Alpha = Panel->Alpha;
+  const TColor Colour = Panel->PanelColor;
+  const struct {
+    int Alpha;
+    TColor Colour;
+    bool Changed;
+  } Steps[] = {{200, Colour, true}, {Alpha, RGBA(255, 0, 0), true}, {Alpha, Colour, false}};
+  for (auto S : Steps) {
+    Panel->Alpha = S.Alpha;
+    Panel->PanelColor = S.Colour;
+    Panel->Invalidate();
+    P.Idle();
+    EXPECT_EQ(Shown() != Before, S.Changed) << S.Alpha << " " << std::hex << S.Colour;
+    EXPECT_EQ(Shown(), Editor->Render().Pixel(At.X, At.Y));
+  }
+}
+
 TEST_F(EditorFixture, WheelNoticeFocusesTheControlUnderThePointerButNoButton) {
   TklGuiStitchedDial* Dial = Editor->Rows[2].dialVelocity;
   P.MouseMove(At(Dial));

@@ -113,9 +113,6 @@ TEST_F(HostingTest, RealInputAndTheHostsWheelNoticeReachTheEditor) {
 // Hosts keep the keyboard focus on a window of their own. While a menu or a page of the editor
 // is open, the keys the user types reach it all the same, wherever the pointer is.
 TEST_F(HostingTest, OpenMenusAndPagesTakeTheKeyboardFromTheHostsFocusedWindow) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not yet checked under wine: the win32 popups' keyboard";
-#endif
   THostWindow Window(Screen, {0, 0, kEditorWidth + 40, kEditorHeight + 40});
   ASSERT_TRUE(Host->EditOpen(Window.Handle()));
   Idle();

@@ -149,8 +149,8 @@ TEST(HostingPluginLife, ClosingTheModuleClosesItsEditorFirst) {
   GDocs = Documents.Bare();
   TVSTModule* Module = CreateVSTModule(nullptr, [](TVstHostCallback Host) -> TVSTModule* {
     auto* P = new TVSTPlugin(Host);
-    P->DocumentsFolderSource = [] { return GDocs; };
-    P->OpenRegistry = [] { return std::unique_ptr<IRegistry>(std::make_unique<TFakeRegistry>()); };
+    P->Settings().DocumentsFolderSource = [] { return GDocs; };
+    P->Settings().OpenRegistry = [] { return std::unique_ptr<IRegistry>(std::make_unique<TFakeRegistry>()); };
     return P;
   });
   ASSERT_NE(Module, nullptr);

@@ -47,7 +47,7 @@ std::string HarmoloBundlePath() {
   return Library.substr(0, Library.find_last_of('/') + 1) + "../lv2/Harmolo.lv2";
 }
 
-TLv2TestHost::TLv2TestHost(const std::string& Bundle, double Rate)
+TLv2TestHost::TLv2TestHost(const std::string& Bundle, double Rate, TControlLayout Layout)
     : FIn(kAtomWords), FOut(kAtomWords), FLeft(kMaxFrames), FRight(kMaxFrames) {
   FWorld = lilv_world_new();
   LilvNode* Uri = lilv_new_file_uri(FWorld, nullptr, (Bundle + "/").c_str());
@@ -82,8 +82,11 @@ TLv2TestHost::TLv2TestHost(const std::string& Bundle, double Rate)
     }
   }
   for (LilvNode* N : {Control, Input, Atom, Audio}) lilv_node_free(N);
-  for (size_t i = 0; i < ControlPorts.size(); ++i) lilv_instance_connect_port(FInstance, ControlPorts[i], &Controls[i]);
-  lilv_instance_connect_port(FInstance, FEventsPort, FIn.data());
+  if (Layout == TControlLayout::OwnRecords) FPortRecords.resize(Controls.size());
+  for (size_t i = 0; i < ControlPorts.size(); ++i)
+    lilv_instance_connect_port(FInstance, ControlPorts[i], FPortRecords.empty() ? &Controls[i] : &FPortRecords[i].Value);
+  PutControls();
+  ConnectEvents(FIn.data());
   lilv_instance_connect_port(FInstance, FMidiOutPort, FOut.data());
   lilv_instance_activate(FInstance);
 }
@@ -112,43 +115,46 @@ void TLv2TestHost::Prepare(const std::vector<TLv2Midi>& In, const TPosition* Pos
   lv2_atom_forge_set_buffer(&Forge, reinterpret_cast<uint8_t*>(FIn.data()), FIn.size() * 8);
   LV2_Atom_Forge_Frame Sequence;
   lv2_atom_forge_sequence_head(&Forge, &Sequence, 0);
-  if (Position) {
+  auto ForgePosition = [&](int64_t At) {
     LV2_Atom_Forge_Frame Object;
-    lv2_atom_forge_frame_time(&Forge, 0);
+    lv2_atom_forge_frame_time(&Forge, At);
     lv2_atom_forge_object(&Forge, &Object, 0, Map(LV2_TIME__Position));
     lv2_atom_forge_key(&Forge, Map(LV2_TIME__frame));
     lv2_atom_forge_long(&Forge, Position->Frame);
     lv2_atom_forge_key(&Forge, Map(LV2_TIME__speed));
     lv2_atom_forge_float(&Forge, Position->Rolling ? 1.0f : 0.0f);
     lv2_atom_forge_pop(&Forge, &Object);
-  }
+  };
+  if (Position && !Position->AfterMidi) ForgePosition(0);
   for (const TLv2Midi& M : In) {
     const uint8_t Bytes[3] = {M.Status, M.Data1, M.Data2};
     lv2_atom_forge_frame_time(&Forge, M.Frame);
     lv2_atom_forge_atom(&Forge, 3, Map(LV2_MIDI__MidiEvent));
     lv2_atom_forge_write(&Forge, Bytes, 3);
   }
+  if (Position && Position->AfterMidi) ForgePosition(In.empty() ? 0 : In.back().Frame);
   lv2_atom_forge_pop(&Forge, &Sequence);
   auto* Out = reinterpret_cast<LV2_Atom_Sequence*>(FOut.data());
   Out->atom.type = 0;
-  Out->atom.size = static_cast<uint32_t>(FOut.size() * 8 - sizeof(LV2_Atom));
+  Out->atom.size = std::min(OutputRoom, static_cast<uint32_t>(FOut.size() * 8 - sizeof(LV2_Atom)));
 }
 
-void TLv2TestHost::RunPrepared(uint32_t Frames) { lilv_instance_run(FInstance, Frames); }
+void TLv2TestHost::RunPrepared(uint32_t Frames) {
+  ConnectEvents(FIn.data());
+  PutControls();
+  lilv_instance_run(FInstance, Frames);
+}
+
+void TLv2TestHost::ConnectEventsTo(void* Sequence) {
+  lilv_instance_connect_port(FInstance, FEventsPort, Sequence);
+  FConnectedEvents = Sequence;
+}
 
 std::vector<uint64_t> TLv2TestHost::Sequence(const std::vector<TLv2Midi>& In, const TPosition* Position) {
   Prepare(In, Position);
   std::vector<uint64_t> Copy = FIn;
-  lilv_instance_connect_port(FInstance, FEventsPort, FIn.data());
+  ConnectEvents(FIn.data());
   return Copy;
-}
-
-void TLv2TestHost::RunWith(std::vector<uint64_t>& Sequence, uint32_t Frames) {
-  lilv_instance_connect_port(FInstance, FEventsPort, Sequence.data());
-  auto* Out = reinterpret_cast<LV2_Atom_Sequence*>(FOut.data());
-  Out->atom.type = 0;
-  Out->atom.size = static_cast<uint32_t>(FOut.size() * 8 - sizeof(LV2_Atom));
-  lilv_instance_run(FInstance, Frames);
 }
 
 std::vector<TLv2Midi> TLv2TestHost::Run(uint32_t Frames, const std::vector<TLv2Midi>& In, const TPosition* Position) {

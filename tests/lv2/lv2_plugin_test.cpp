@@ -161,4 +161,43 @@ TEST(Lv2Midi, OutputIsInTimeOrderAndNothingDueIsLost) {
   EXPECT_TRUE(Seen);
 }
 
+// A block with more MIDI than the module takes in one call, and the host's position after all of
+// it: every event is heard with the block's transport (rolling: at its own frame, not at 0).
+TEST(Lv2Midi, ABlockOfManyEventsHearsTheBlocksTransport) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  const std::vector<TLv2Midi> In(1100, TLv2Midi{10, 0xB0, 7, 100});  // passed through as they are
+  TLv2TestHost::TPosition Rolling{5000, true};
+  Rolling.AfterMidi = true;
+  const std::vector<TLv2Midi> Out = Host.Run(256, In, &Rolling);
+  ASSERT_GE(Out.size(), 1024u);
+  for (const TLv2Midi& M : Out) ASSERT_EQ(M.Frame, 10);
+}
+
+// A host buffer with room for fewer records than the block brings gets the earliest of them, in
+// time order, whether the chord's notes start together or later, in their order or not.
+TEST(Lv2Midi, AFullOutputBufferKeepsTheEarliestRecords) {
+  const TLv2TestHost::TPosition Rolling{0, true};
+  struct TStarts {
+    float Note2, Note3;  // ms
+  };
+  for (const TStarts Starts : {TStarts{0, 0}, TStarts{1, 0}, TStarts{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << Starts.Note2 << " " << Starts.Note3);
+    TLv2TestHost Roomy(HarmoloBundlePath()), Tight(HarmoloBundlePath());
+    Roomy.Controls[6] = Tight.Controls[6] = Starts.Note2;
+    Roomy.Controls[12] = Tight.Controls[12] = Starts.Note3;
+    Tight.OutputRoom = 64;  // the sequence's header and two MIDI events of 24 bytes
+    const std::vector<TLv2Midi> In = {{10, 0x90, 60, 100}};
+    const std::vector<TLv2Midi> All = Roomy.Run(256, In, &Rolling);
+    const std::vector<TLv2Midi> Kept = Tight.Run(256, In, &Rolling);
+    ASSERT_EQ(NoteOns(All), 3);
+    for (size_t i = 1; i < All.size(); ++i) EXPECT_LE(All[i - 1].Frame, All[i].Frame);
+    ASSERT_EQ(Kept.size(), 2u);
+    for (size_t i = 0; i < Kept.size(); ++i) {
+      EXPECT_EQ(Kept[i].Frame, All[i].Frame);
+      EXPECT_EQ(Kept[i].Status, All[i].Status);
+      EXPECT_EQ(Kept[i].Data1, All[i].Data1);
+    }
+  }
+}
+
 }  // namespace

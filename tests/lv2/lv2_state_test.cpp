@@ -64,42 +64,65 @@ TEST(Lv2State, IsTheVst2ProgramChunk) {
   EXPECT_EQ(Lv2.StateBytes(), Vst.GetChunk(true));
 }
 
+// Each port the host moves is taken in the very block, wherever the host keeps its ports: one
+// port at a time, so that a move of any single one (the last included) is seen.
+TEST(Lv2Ports, EachMoveIsTakenWhereverTheHostKeepsItsPorts) {
+  for (const TControlLayout Layout : {TControlLayout::OneArray, TControlLayout::OwnRecords}) {
+    SCOPED_TRACE(Layout == TControlLayout::OneArray ? "one array" : "own records");
+    TTestHost Vst(HarmoloLibraryPath());
+    TLv2TestHost Lv2(HarmoloBundlePath(), 44100, Layout);
+    const std::vector<float> Values = SomeValues(Lv2);
+    for (int i = 0; i < Vst.Effect()->numParams; ++i) {
+      SCOPED_TRACE(Vst.ParamName(i));
+      Lv2.Controls[static_cast<size_t>(i)] = Values[static_cast<size_t>(i)];
+      Lv2.Run(32, {});
+      TVstParameterProperties P{};
+      Vst.ParamProperties(i, P);
+      Vst.SetParam(i, (Values[static_cast<size_t>(i)] - P.minInteger) / static_cast<float>(P.maxInteger - P.minInteger));
+      EXPECT_EQ(Lv2.StateBytes(), Vst.GetChunk(true));
+    }
+  }
+}
+
 // A restore puts the state's values in force even where the host's ports still hold older ones;
 // the next move of a port is the host's again.
 TEST(Lv2State, RestoreIsNotUndoneByPortsTheHostHasNotMoved) {
-  TLv2TempFolder Folder;
-  std::vector<uint8_t> Stored;
-  {
-    TLv2TestHost Source(HarmoloBundlePath());
-    Source.SetControls(SomeValues(Source));
-    Source.Run(32, {});
-    Stored = Source.StateBytes();
+  for (const TControlLayout Layout : {TControlLayout::OneArray, TControlLayout::OwnRecords}) {
+    SCOPED_TRACE(Layout == TControlLayout::OneArray ? "one array" : "own records");
+    TLv2TempFolder Folder;
+    std::vector<uint8_t> Stored;
+    {
+      TLv2TestHost Source(HarmoloBundlePath());
+      Source.SetControls(SomeValues(Source));
+      Source.Run(32, {});
+      Stored = Source.StateBytes();
+    }
+    TLv2TestHost Host(HarmoloBundlePath(), 44100, Layout);
+    Host.Controls[2] = 250;  // the host's own value, not the state's
+    Host.Run(32, {});
+    TTestHost Reader(HarmoloLibraryPath());
+    Reader.SetChunk(Stored, true);
+    // Restore through the state interface alone, as a host restoring a plug-in state without ports.
+    auto* Iface = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(Host.Instance(), LV2_STATE__interface));
+    ASSERT_NE(Iface, nullptr);
+    struct TIn {
+      const std::vector<uint8_t>* Bytes;
+      uint32_t Chunk;
+    } In{&Stored, Host.Map(LV2_ATOM__Chunk)};
+    auto Retrieve = [](LV2_State_Handle H, uint32_t, size_t* Size, uint32_t* Type, uint32_t* Flags) -> const void* {
+      auto* I = static_cast<TIn*>(H);
+      *Size = I->Bytes->size(), *Type = I->Chunk, *Flags = LV2_STATE_IS_POD;
+      return I->Bytes->data();
+    };
+    ASSERT_EQ(Iface->restore(lilv_instance_get_handle(Host.Instance()), Retrieve, &In, 0, nullptr), LV2_STATE_SUCCESS);
+    Host.Run(32, {});
+    EXPECT_EQ(Host.StateBytes(), Stored);
+    Host.Controls[2] = 400;
+    Host.Run(32, {});
+    Reader.SetParam(2, 0.4f);
+    EXPECT_EQ(Host.StateBytes(), Reader.GetChunk(true));
   }
-  TLv2TestHost Host(HarmoloBundlePath());
-  Host.Controls[2] = 250;  // the host's own value, not the state's
-  Host.Run(32, {});
-  TTestHost Reader(HarmoloLibraryPath());
-  Reader.SetChunk(Stored, true);
-  // Restore through the state interface alone, as a host restoring a plug-in state without ports.
-  auto* Iface = static_cast<const LV2_State_Interface*>(
-      lilv_instance_get_extension_data(Host.Instance(), LV2_STATE__interface));
-  ASSERT_NE(Iface, nullptr);
-  struct TIn {
-    const std::vector<uint8_t>* Bytes;
-    uint32_t Chunk;
-  } In{&Stored, Host.Map(LV2_ATOM__Chunk)};
-  auto Retrieve = [](LV2_State_Handle H, uint32_t, size_t* Size, uint32_t* Type, uint32_t* Flags) -> const void* {
-    auto* I = static_cast<TIn*>(H);
-    *Size = I->Bytes->size(), *Type = I->Chunk, *Flags = LV2_STATE_IS_POD;
-    return I->Bytes->data();
-  };
-  ASSERT_EQ(Iface->restore(lilv_instance_get_handle(Host.Instance()), Retrieve, &In, 0, nullptr), LV2_STATE_SUCCESS);
-  Host.Run(32, {});
-  EXPECT_EQ(Host.StateBytes(), Stored);
-  Host.Controls[2] = 400;
-  Host.Run(32, {});
-  Reader.SetParam(2, 0.4f);
-  EXPECT_EQ(Host.StateBytes(), Reader.GetChunk(true));
 }
 
 // Hosts list the factory presets the bundle carries, one for each preset file in its Presets

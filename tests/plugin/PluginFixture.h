@@ -147,10 +147,10 @@ protected:
     Plugin->SetMessagePresenter(&Presenter);
     Plugin->SetDialogs(&Dialogs);
     std::string Docs = Documents.Bare();
-    Plugin->DocumentsFolderSource = [Docs] { return Docs; };
+    Plugin->Settings().DocumentsFolderSource = [Docs] { return Docs; };
     Plugin->FactoryPresetsSource = [F = FactoryFolder] { return F; };
     TFakeRegistry* Reg = PendingRegistry.get();
-    Plugin->OpenRegistry = [Reg]() -> std::unique_ptr<IRegistry> {
+    Plugin->Settings().OpenRegistry = [Reg]() -> std::unique_ptr<IRegistry> {
       if (Reg) return std::make_unique<TRegistryView>(*Reg);
       return std::make_unique<TFakeRegistry>();
     };

@@ -1,5 +1,6 @@
 // Controller learning and mapping, and the flows the editor's menu starts.
 #include "PluginFixture.h"
+#include "klLearning.h"
 
 namespace {
 // An editor that only records its information line.
@@ -170,4 +171,28 @@ TEST_F(LearnFixture, WheelNoticeFocusesTheControlUnderTheMouse) {
   Plugin->VSTModuleEditGetSize(W, H);
   EXPECT_EQ(W, 656);
   EXPECT_EQ(H, 480);
+}
+
+// The learning part alone: a controller is bound only once a control was picked, leaving CC
+// learn forgets the pick, and the remove entries sort by the three-digit number, then the name
+// without regard to case.
+TEST(Learning, BindsOnlyAPickedTargetAndSortsTheRemoveEntries) {
+  TVSTParameterValues Values(nullptr);
+  for (const char* Name : {"Transpose", "note1 Start", "Note1 End"}) Values.AddValue(Name, 0);
+  TMidiCCList Bindings(&Values);
+  TLearning L;
+  L.SetMode(lmCCLearn);
+  EXPECT_EQ(L.LearnController(Bindings, 74), -1);
+  EXPECT_TRUE(Bindings.Items().empty());
+  L.SetTarget(2);
+  EXPECT_EQ(L.LearnController(Bindings, 100), 2);
+  L.SetMode(lmSetCC);
+  EXPECT_EQ(L.Target(), -1);
+  EXPECT_EQ(L.LearnController(Bindings, 5), -1);
+  Bindings.SetCC("Transpose", 7);
+  Bindings.SetCC("note1 Start", 74);
+  Bindings.SetCC("Note1 End", 74);
+  std::vector<std::string> Captions;
+  for (const TMidiCCRemoveEntry& E : TLearning::RemoveEntries(Bindings)) Captions.push_back(E.Caption);
+  EXPECT_EQ(Captions, (std::vector<std::string>{"CC# 7 - Transpose", "CC# 74 - Note1 End", "CC# 74 - note1 Start"}));
 }

@@ -3,6 +3,8 @@
 
 #include "PluginFixture.h"
 #include "klMidiCommon.h"
+#include "klPluginSettings.h"
+#include "klRegistry.h"
 
 namespace {
 std::string ReadText(const std::string& Path) {
@@ -99,6 +101,40 @@ TEST_F(PluginFixture, ARegistryKeyWithoutConfigIsRemovedAndTheFileIgnored) {
   EXPECT_EQ(Plugin->LowestOctave(), 0);
 }
 
+// The settings part alone: a zoom is written back only once a file had one or the user chose one,
+// even the zoom in use; an unknown zoom follows the system.
+TEST(PluginSettings, ZoomIsWrittenBackOnlyOnceStoredOrChosen) {
+  struct TCase {
+    const char* File;  // Settings.ini before; "" for none
+    int32_t Choose;    // a zoom chosen after loading, -1 for none
+    int32_t Zoom;
+    const char* Written;
+  };
+  const TCase Cases[] = {
+      {"", -1, 0, "[Config]\r\nStyle=0\r\nLowestOctave=-2\r\n"},
+      {"", 0, 0, "[Config]\r\nStyle=0\r\nLowestOctave=-2\r\nZoom=0\r\n"},
+      {"[Config]\r\nStyle=0\r\nLowestOctave=-2\r\nZoom=150\r\n", -1, 150, "[Config]\r\nStyle=0\r\nLowestOctave=-2\r\nZoom=150\r\n"},
+      {"[Config]\r\nStyle=0\r\nLowestOctave=-2\r\nZoom=130\r\n", -1, 0, "[Config]\r\nStyle=0\r\nLowestOctave=-2\r\nZoom=0\r\n"},
+      {"[Config]\r\nStyle=0\r\nLowestOctave=-2\r\nZoom=150\r\n", 200, 200, "[Config]\r\nStyle=0\r\nLowestOctave=-2\r\nZoom=200\r\n"},
+  };
+  for (const TCase& C : Cases) {
+    TTempFolder Docs;
+    TPluginSettings S;
+    S.OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };
+    S.DocumentsFolderSource = [&Docs] { return Docs.Bare(); };
+    S.ResolveFolders("Harmolo");
+    if (*C.File) {
+      std::filesystem::create_directories(PathOf(S.BaseFolder()));
+      std::ofstream(PathOf(S.SettingsFile()), std::ios::binary) << C.File;
+    }
+    S.Load("Harmolo", [] { return true; }, nullptr);
+    if (C.Choose >= 0) S.SetZoom(C.Choose);
+    EXPECT_EQ(S.Zoom(), C.Zoom) << C.File;
+    S.Write(nullptr);
+    EXPECT_EQ(ReadText(S.SettingsFile()), C.Written) << C.File << " " << C.Choose;
+  }
+}
+
 TEST_F(PluginFixture, HostProductDecidesTheTouchNotice) {
   struct TCase {
     const char* Product;
@@ -153,7 +189,7 @@ TEST_F(PluginFixture, SettingsMoveOutOfTheWindowsRegistry) {
   Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
   Plugin->SetMessagePresenter(&Presenter);
   std::string Docs = Documents.Bare();
-  Plugin->DocumentsFolderSource = [Docs] { return Docs; };
+  Plugin->Settings().DocumentsFolderSource = [Docs] { return Docs; };
   Plugin->Prepare();
   Plugin->VSTModuleCreate();  // with the real registry
   EXPECT_EQ(Plugin->Style(), 2);

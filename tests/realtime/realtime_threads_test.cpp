@@ -35,8 +35,8 @@ constexpr int64_t kStepsPerTurn = 40;  // editor steps between two turns of the 
 // is read or written.
 TVSTModule* MakeIsolatedModule(TVstHostCallback Host) {
   auto* Plugin = new TVSTPlugin(Host);
-  Plugin->DocumentsFolderSource = [] { return std::string("/nonexistent/harmolo-realtime-test"); };
-  Plugin->OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };
+  Plugin->Settings().DocumentsFolderSource = [] { return std::string("/nonexistent/harmolo-realtime-test"); };
+  Plugin->Settings().OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };
   return Plugin;
 }
 

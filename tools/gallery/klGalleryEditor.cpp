@@ -26,8 +26,8 @@ TSilentPresenter GSilent;
 std::unique_ptr<TVSTPlugin> DemoPlugin() {
   auto Plugin = std::make_unique<TVSTPlugin>(nullptr);
   Plugin->SetMessagePresenter(&GSilent);
-  Plugin->DocumentsFolderSource = [] { return (std::filesystem::temp_directory_path() / "harmolo-gallery-none").string(); };
-  Plugin->OpenRegistry = []() -> std::unique_ptr<IRegistry> { return nullptr; };
+  Plugin->Settings().DocumentsFolderSource = [] { return (std::filesystem::temp_directory_path() / "harmolo-gallery-none").string(); };
+  Plugin->Settings().OpenRegistry = []() -> std::unique_ptr<IRegistry> { return nullptr; };
   Plugin->Prepare();
   Plugin->VSTModuleCreate();
   const float Rows[5][6] = {{0, 0, 120, 40, 35, 0},

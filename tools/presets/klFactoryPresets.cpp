@@ -116,8 +116,8 @@ std::vector<uint8_t> FactoryPresetBytes(const TFactoryPreset& Preset, const std:
   TFailingPresenter Presenter;
   auto Plugin = std::make_unique<TVSTPlugin>(&QuietHost);
   Plugin->SetMessagePresenter(&Presenter);
-  Plugin->DocumentsFolderSource = [Scratch] { return Scratch; };
-  Plugin->OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };  // no registry to move from
+  Plugin->Settings().DocumentsFolderSource = [Scratch] { return Scratch; };
+  Plugin->Settings().OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };  // no registry to move from
   Plugin->Prepare();
   Plugin->VSTModuleCreate();
   try {

@@ -102,6 +102,7 @@ struct THandlerDepth {
   THandlerDepth() { ++GHandlerDepth; }
   ~THandlerDepth() { --GHandlerDepth; }
 };
+void UpdateKeyHook();
 
 class TW32Platform : public TPlatform {
 public:
@@ -113,6 +114,7 @@ public:
   void Idle() override {
     TDesktop::Get().RunTimers(NowMs());
     if (GHandlerDepth == 0) TDesktop::Get().Settle();
+    UpdateKeyHook();
   }
   bool WaitForEvents(int Ms) override {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(Ms), QS_ALLINPUT);
@@ -243,6 +245,7 @@ public:
       if (GetCapture() == H) ReleaseCapture();
       DestroyWindow(H);  // its timer goes with it
     }
+    UpdateKeyHook();
     GClass.Release();
   }
   void Present(const TRect& R) override {
@@ -284,6 +287,7 @@ public:
     ShowWindow(FHwnd, !V ? SW_HIDE : FKind == TWindowKind::Popup ? SW_SHOWNOACTIVATE : SW_SHOW);
     if (V && FKind == TWindowKind::Dialog) SetFocus(FHwnd);
     if (V) UpdateWindow(FHwnd);
+    UpdateKeyHook();
   }
   void Raise() override {
     if (FHwnd) SetWindowPos(FHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -341,6 +345,41 @@ void UpdatePopupCapture() {
   if (Newest && GetCapture() != Newest->FHwnd) SetCapture(Newest->FHwnd);
 }
 
+// Hosts keep the keyboard focus on a window of their own, and a menu never takes it (nor does a
+// page the host's window took it back from): while a menu or a page is up, a hook on this thread's
+// queue hands it the keys meant for windows not ours, before the host translates and dispatches
+// them. The hook goes when the last one closes, and always before the library can be unloaded.
+HHOOK GKeyHook = nullptr;
+HWND GKeyTarget = nullptr;
+
+LRESULT CALLBACK KeyHookProc(int Code, WPARAM WP, LPARAM LP) {
+  if (Code == HC_ACTION && WP == PM_REMOVE && GKeyTarget) {
+    MSG* M = reinterpret_cast<MSG*>(LP);
+    const UINT K = M->message;
+    const bool Key = K == WM_KEYDOWN || K == WM_KEYUP || K == WM_SYSKEYDOWN || K == WM_SYSKEYUP || K == WM_CHAR ||
+                     K == WM_SYSCHAR;
+    if (Key && !GWindows.count(M->hwnd)) M->hwnd = GKeyTarget;
+  }
+  return CallNextHookEx(GKeyHook, Code, WP, LP);
+}
+
+void UpdateKeyHook() {
+  HWND Target = nullptr;
+  if (TDesktop::Get().Popup()) {
+    for (auto& [H, W] : GWindows)
+      if (W->FKind == TWindowKind::Popup && IsWindowVisible(H)) Target = H;
+  } else if (TWindow* Active = TDesktop::Get().ActiveWindow()) {
+    for (auto& [H, W] : GWindows)
+      if (&W->FWindow == Active && W->FKind == TWindowKind::Dialog && IsWindowVisible(H)) Target = H;
+  }
+  GKeyTarget = Target;
+  if (Target && !GKeyHook) GKeyHook = SetWindowsHookExW(WH_GETMESSAGE, KeyHookProc, nullptr, GetCurrentThreadId());
+  if (!Target && GKeyHook) {
+    UnhookWindowsHookEx(GKeyHook);
+    GKeyHook = nullptr;
+  }
+}
+
 LRESULT CALLBACK WndProc(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
   auto* W = reinterpret_cast<TW32Window*>(GetWindowLongPtrW(H, GWLP_USERDATA));
   if (!W) {
@@ -355,6 +394,7 @@ LRESULT CALLBACK WndProc(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
     if (GHandlerDepth > 1) return;
     TDesktop::Get().Settle();
     UpdatePopupCapture();
+    UpdateKeyHook();
   };
   switch (Msg) {
     case WM_PAINT: W->Paint(); return 0;

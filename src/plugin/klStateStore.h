@@ -1,0 +1,76 @@
+// The stored state: writing and reading the whole state (its head with the version and the preset
+// name, the plug-in's section, the controller bindings), the preset name, and the host's chunk
+// calls. [any] but [audio]; one lock, recursive, serialises the state's writers.
+#pragma once
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "klMidiCC.h"
+#include "klScopedValue.h"
+
+class TMemoryStreamChunk;
+class TStateReader;
+class TStateWriter;
+
+// What the store needs of the plug-in whose state it keeps.
+class IStateOwner {
+public:
+  virtual ~IStateOwner() = default;
+  virtual void WritePluginData(TStateWriter& Writer) = 0;
+  // A read starts from the defaults: the parameters reset, the plug-in's section read apart from
+  // the state in use (Begin) and made current in one step at the end (Publish).
+  virtual void ResetParameters() = 0;
+  virtual void BeginPluginData() = 0;
+  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;
+  virtual void PublishPluginData() = 0;
+  // The preset name changed, inside a host chunk call or not.
+  virtual void PresetNameChanged(bool InHostCall) = 0;
+};
+
+class TStateStore {
+public:
+  TStateStore(IStateOwner& Owner, std::function<TMidiCCList&()> Bindings)
+      : FOwner(Owner), FBindings(std::move(Bindings)) {}
+
+  // Holds the state's writers out for a scope.
+  std::unique_lock<std::recursive_mutex> Hold() const { return std::unique_lock<std::recursive_mutex>(FLock); }
+
+  // A host chunk call, for its scope: the writers held out and InHostCall true.
+  class THostCall {
+  public:
+    explicit THostCall(TStateStore& S) : FHold(S.FLock), FFlag(S.FInHostCall, true) {}
+
+  private:
+    std::unique_lock<std::recursive_mutex> FHold;
+    TScopedValue<bool> FFlag;
+  };
+  bool InHostCall() const {
+    auto Lock = Hold();
+    return FInHostCall;
+  }
+
+  std::string PresetName() const {
+    auto Lock = Hold();
+    return FPresetName;
+  }
+  void SetPresetName(const std::string& Name);
+
+  // Writes the whole state under Version; raises on a failed write.
+  void Write(TMemoryStreamChunk& Chunk, const std::string& Version);
+  // Reads a whole state. Everything read replaces the state in use at once, at the end (also
+  // after an error, with what was read up to it). A preset name for which PresetExists says no
+  // is dropped. False with the error's text.
+  bool Read(TMemoryStreamChunk& Chunk, const std::function<bool(const std::string&)>& PresetExists,
+            std::string& Error);
+
+private:
+  void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);
+
+  IStateOwner& FOwner;
+  std::function<TMidiCCList&()> FBindings;
+  mutable std::recursive_mutex FLock;  // never taken on [audio]
+  std::string FPresetName;    // under FLock
+  bool FInHostCall = false;   // under FLock: a host chunk call is running
+};
