@@ -47,7 +47,8 @@ private:
 #endif
     std::error_code Ignored;
     if (!Text) {
-      fs::remove(FPath, Ignored);
+      // Where the file cannot go (Windows may still hold it), it is left empty: the same defaults.
+      if (!fs::remove(FPath, Ignored) && fs::exists(FPath, Ignored)) std::ofstream(FPath, std::ios::binary).flush();
       return;
     }
     fs::create_directories(FPath.parent_path(), Ignored);
