@@ -1,6 +1,7 @@
 // harmolo-artwork: draws the editor's artwork and writes it as PNG files into a folder
 // (resources/artwork), from where the build embeds it. Shapes are drawn at four times the size
-// and reduced, so their edges are smooth at the size shown.
+// and reduced, so their edges are smooth at the size shown. The knobs and switches are drawn a
+// second time at twice the size ("@2x"), for editors shown at a zoom.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -89,10 +90,10 @@ void Disc(TImage& Img, double CX, double CY, double R, TColor C) { Dome(Img, CX,
 constexpr double kSweep = 150;                     // the pointer turns from -150 (seven) to +150 (five)
 constexpr TColor kArcBlue = RGBA(58, 150, 255);
 
-// One 48 x 48 knob, drawn at kScale. From and To are the value arc's ends in degrees.
-TImage Knob(double Pointer, double From, double To) {
-  const double S = kScale, C = 24 * S;
-  TImage Big(48 * kScale, 48 * kScale, 0);
+// One 48 x 48 knob (times Size), drawn at kScale. From and To are the value arc's ends in degrees.
+TImage Knob(double Pointer, double From, double To, int Size) {
+  const double S = kScale * Size, C = 24 * S;
+  TImage Big(48 * kScale * Size, 48 * kScale * Size, 0);
   // Track of the value arc, then the arc with a faint glow under it.
   Arc(Big, C, C, 20.5 * S, 3.2 * S, -kSweep, kSweep, RGBA(104, 110, 120, 120));
   if (std::fabs(To - From) > 1e-9) {
@@ -113,28 +114,30 @@ TImage Knob(double Pointer, double From, double To) {
 }
 
 // Count knobs stacked vertically; Centred arcs start at twelve o'clock.
-TImage KnobStrip(int Count, bool Centred) {
-  TImage Strip(48, 48 * Count, 0);
+TImage KnobStrip(int Count, bool Centred, int Size) {
+  const int K = 48 * Size;
+  TImage Strip(K, K * Count, 0);
   TCanvas C(Strip);
   for (int I = 0; I < Count; ++I) {
     double Pointer = -kSweep + 2 * kSweep * I / (Count - 1);
-    C.DrawImage(Knob(Pointer, Centred ? 0 : -kSweep, Pointer), 0, 48 * I);
+    C.DrawImage(Knob(Pointer, Centred ? 0 : -kSweep, Pointer, Size), 0, K * I);
   }
   return Strip;
 }
 
-// The power symbol on a rounded square, 24 x 24: Face is the square, Mark the symbol.
-TImage PowerGlyph(TColor Face, TColor Mark, bool Glow) {
-  const double S = kScale;
-  TImage Big(24 * kScale, 24 * kScale, 0);
+// The power symbol on a rounded square, 24 x 24 (times Size): Face is the square, Mark the symbol.
+TImage PowerGlyph(TColor Face, TColor Mark, bool Glow, int Size) {
+  const double S = kScale * Size;
+  const int Big24 = 24 * kScale * Size;
+  TImage Big(Big24, Big24, 0);
   TCanvas C(Big);
   C.FillRoundRect(0.5 * S, 1.2 * S, 23 * S, 22.6 * S, 4.5 * S, RGBA(0, 0, 0, 70));
   C.FillRoundRect(0.5 * S, 0.5 * S, 23 * S, 22.6 * S, 4.5 * S, MixColor(Face, RGBA(0, 0, 0), 70));
   // A face lighter at the top, as if lit from above.
-  TImage Face2(24 * kScale, 24 * kScale, 0);
+  TImage Face2(Big24, Big24, 0);
   TCanvas F(Face2);
-  F.FillGradient({0, 0, 24 * kScale, 24 * kScale}, MixColor(Face, RGBA(255, 255, 255), 40), MixColor(Face, RGBA(0, 0, 0), 30));
-  TImage Mask(24 * kScale, 24 * kScale, 0);
+  F.FillGradient({0, 0, Big24, Big24}, MixColor(Face, RGBA(255, 255, 255), 40), MixColor(Face, RGBA(0, 0, 0), 30));
+  TImage Mask(Big24, Big24, 0);
   TCanvas M(Mask);
   M.FillRoundRect(1.5 * S, 1.5 * S, 21 * S, 20.6 * S, 3.6 * S, RGBA(255, 255, 255));
   for (int Y = 0; Y < Big.Height(); ++Y)
@@ -149,12 +152,12 @@ TImage PowerGlyph(TColor Face, TColor Mark, bool Glow) {
   return Big.Reduce(kScale);
 }
 
-// Off above on, 24 x 48.
-TImage PowerStrip(TColor Grey, TColor Blue, TColor MarkOff, TColor MarkOn) {
-  TImage Strip(24, 48, 0);
+// Off above on, 24 x 48 (times Size).
+TImage PowerStrip(TColor Grey, TColor Blue, TColor MarkOff, TColor MarkOn, int Size) {
+  TImage Strip(24 * Size, 48 * Size, 0);
   TCanvas C(Strip);
-  C.DrawImage(PowerGlyph(Grey, MarkOff, false), 0, 0);
-  C.DrawImage(PowerGlyph(Blue, MarkOn, true), 0, 24);
+  C.DrawImage(PowerGlyph(Grey, MarkOff, false, Size), 0, 0);
+  C.DrawImage(PowerGlyph(Blue, MarkOn, true, Size), 0, 24 * Size);
   return Strip;
 }
 
@@ -204,14 +207,18 @@ int main(int Argc, char** Argv) {
   try {
     EditorBackground().SavePng(Dir + "/EditorBackground.png");
     Menu16().SavePng(Dir + "/menu16.png");
-    SaveGlyphs(KnobStrip(201, false), 201, Dir + "/Dial200.glyphs");
-    SaveGlyphs(KnobStrip(201, true), 201, Dir + "/Dial200_Center.glyphs");
-    KnobStrip(5, false).SavePng(Dir + "/Dial5.png");
-    PowerStrip(RGBA(96, 96, 96), RGBA(72, 116, 160), RGBA(190, 190, 190), RGBA(235, 244, 255)).SavePng(Dir + "/Switch.png");
-    PowerStrip(RGBA(76, 76, 76), RGBA(63, 97, 131), RGBA(160, 160, 160), RGBA(225, 236, 248))
-        .SavePng(Dir + "/STITCHED_ONOFF_DARK.png");
-    PowerStrip(RGBA(111, 111, 111), RGBA(81, 130, 179), RGBA(226, 226, 226), RGBA(245, 250, 255))
-        .SavePng(Dir + "/STITCHED_ONOFF_BRIGHT.png");
+    for (int Size : {1, 2}) {
+      const std::string At = Size == 1 ? "" : "@2x";
+      SaveGlyphs(KnobStrip(201, false, Size), 201, Dir + "/Dial200" + At + ".glyphs");
+      SaveGlyphs(KnobStrip(201, true, Size), 201, Dir + "/Dial200_Center" + At + ".glyphs");
+      KnobStrip(5, false, Size).SavePng(Dir + "/Dial5" + At + ".png");
+      PowerStrip(RGBA(96, 96, 96), RGBA(72, 116, 160), RGBA(190, 190, 190), RGBA(235, 244, 255), Size)
+          .SavePng(Dir + "/Switch" + At + ".png");
+      PowerStrip(RGBA(76, 76, 76), RGBA(63, 97, 131), RGBA(160, 160, 160), RGBA(225, 236, 248), Size)
+          .SavePng(Dir + "/STITCHED_ONOFF_DARK" + At + ".png");
+      PowerStrip(RGBA(111, 111, 111), RGBA(81, 130, 179), RGBA(226, 226, 226), RGBA(245, 250, 255), Size)
+          .SavePng(Dir + "/STITCHED_ONOFF_BRIGHT" + At + ".png");
+    }
   } catch (const std::exception& E) {
     std::fprintf(stderr, "harmolo-artwork: %s\n", E.what());
     return 1;

@@ -139,7 +139,7 @@ void TklGuiStitchedDial::Paint(TCanvas& C) {
   if (!Strip) return;
   TRect Src{0, FGlyph * Strip->GlyphHeight(), Strip->GlyphWidth(), Strip->GlyphHeight()};
   int X = (B.W - Src.W) / 2, Y = (B.H - Src.H) / 2;
-  C.DrawImage(Strip->GlyphImage(FGlyph), X, Y);
+  Strip->DrawGlyph(C, FGlyph, X, Y);
   // Hover and a drag light the knob's face a little, the way a lamp catches it.
   double CX = X + Src.W / 2.0, CY = Y + Src.H / 2.0, R = Src.W * 14.0 / 48;
   if (Hot() || FDragging) C.FillEllipse(CX, CY, R, R, RGBA(255, 255, 255, FDragging ? 22 : 14));

@@ -15,7 +15,9 @@ void TklGuiStitchedSwitch::Loaded() {
   bool Dark = Skin == "Carbon" || Skin == "Amakrits";
   FArtwork = Dark ? "STITCHED_ONOFF_DARK" : "STITCHED_ONOFF_BRIGHT";
   FImages.Clear();
-  FImages.Add(FArtwork, TImage::FromResource(("artwork/" + FArtwork + ".png").c_str()), 2);
+  TStitchedImage Strip(FArtwork, TImage::FromResource(("artwork/" + FArtwork + ".png").c_str()), 2);
+  Strip.SetLarger("artwork/" + FArtwork + "@2x.png");
+  FImages.Add(std::move(Strip));
   FLoading = false;
   Invalidate();
 }
@@ -53,6 +55,6 @@ void TklGuiStitchedSwitch::Paint(TCanvas& C) {
   if (!Strip) return;
   TRect Src{0, FGlyph * Strip->GlyphHeight(), Strip->GlyphWidth(), Strip->GlyphHeight()};
   int X = (B.W - Src.W) / 2, Y = (B.H - Src.H) / 2;
-  C.DrawImage(Strip->Strip(), Src, X, Y);
+  Strip->DrawGlyph(C, FGlyph, X, Y);
   if (Hot()) C.FillRoundRect(X + 1.5, Y + 1.5, Src.W - 3, Src.H - 3.5, 3.6, RGBA(255, 255, 255, 22));
 }

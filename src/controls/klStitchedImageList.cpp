@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "klCanvas.h"
 #include "klCommon.h"
 #include "klResources.h"
 
@@ -26,6 +27,9 @@ struct TStitchedImage::TState {
   const uint8_t* Packed = nullptr;
   std::vector<uint32_t> Offsets;  // into Packed, per glyph and one past the last
   std::vector<TImage> Glyphs;     // sized once: references to them stay valid
+  std::string LargerResource;
+  std::once_flag LargerOnce;
+  std::unique_ptr<TStitchedImage> Larger;  // null until a zoomed paint, or when it cannot be read
 };
 
 TStitchedImage::TStitchedImage(std::string Name, TImage Strip, int Count)
@@ -104,6 +108,33 @@ const TImage& TStitchedImage::Strip() const {
   return F->Whole;
 }
 
+void TStitchedImage::SetLarger(std::string Resource) { F->LargerResource = std::move(Resource); }
+
+void TStitchedImage::DrawGlyph(TCanvas& C, int N, int X, int Y) const {
+  const int W = GlyphWidth(), H = GlyphHeight();
+  if (C.Scale() != 1.0 && !F->LargerResource.empty()) {
+    std::call_once(F->LargerOnce, [this] {
+      try {
+        const std::string& Name = F->LargerResource;
+        if (Name.ends_with(".glyphs")) {
+          if (const klResource* R = klFindResource(Name.c_str()))
+            F->Larger = std::make_unique<TStitchedImage>(DisplayName, R->Data, R->Size);
+        } else {
+          F->Larger = std::make_unique<TStitchedImage>(DisplayName, TImage::FromResource(Name.c_str()), GlyphCount);
+        }
+      } catch (const std::exception&) {
+        // Without it the glyph is enlarged: softer, never missing.
+      }
+    });
+    const TStitchedImage* L = F->Larger.get();
+    if (L && L->GlyphCount == GlyphCount && L->GlyphWidth() == 2 * W && L->GlyphHeight() == 2 * H) {
+      C.DrawImage(L->GlyphImage(N), TRect{0, 0, 2 * W, 2 * H}, TRect{X, Y, W, H});
+      return;
+    }
+  }
+  C.DrawImage(GlyphImage(N), X, Y);
+}
+
 void TStitchedImageList::Add(const std::string& DisplayName, TImage Strip, int GlyphCount) {
   FItems.emplace_back(DisplayName, std::move(Strip), GlyphCount);
 }
@@ -123,10 +154,20 @@ const TStitchedImageList& EditorStitchedImages() {
       const std::string File = std::string("artwork/") + Name + ".glyphs";
       const klResource* R = klFindResource(File.c_str());
       if (!R) throw EklError("The resource " + File + " is missing.");
-      L.Add(TStitchedImage(Name, R->Data, R->Size));
+      TStitchedImage Image(Name, R->Data, R->Size);
+      Image.SetLarger(std::string("artwork/") + Name + "@2x.glyphs");
+      L.Add(std::move(Image));
     }
-    L.Add("Dial5", TImage::FromResource("artwork/Dial5.png"), 5);
-    L.Add("Switch", TImage::FromResource("artwork/Switch.png"), 2);
+    const struct {
+      const char* Name;
+      int Glyphs;
+    } Small[] = {{"Dial5", 5}, {"Switch", 2}};
+    for (auto S : Small) {
+      const std::string File = std::string("artwork/") + S.Name;
+      TStitchedImage Image(S.Name, TImage::FromResource((File + ".png").c_str()), S.Glyphs);
+      Image.SetLarger(File + "@2x.png");
+      L.Add(std::move(Image));
+    }
     return L;
   }();
   return List;

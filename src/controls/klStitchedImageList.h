@@ -8,6 +8,8 @@
 
 #include "klImage.h"
 
+class TCanvas;
+
 class TStitchedImage {
 public:
   // A strip in one picture.
@@ -26,6 +28,12 @@ public:
   const TImage& GlyphImage(int N) const;
   // The whole strip, glyph 0 at the top.
   const TImage& Strip() const;
+  // The resource of the same strip drawn at twice the size (.glyphs or .png), for zoomed windows.
+  // It is read on the first zoomed paint: windows at 100 % never touch it.
+  void SetLarger(std::string Resource);
+  // Glyph N (clamped) with its top left at X, Y: in a zoomed window from the larger strip, as it
+  // is at 200 % and reduced below.
+  void DrawGlyph(TCanvas& C, int N, int X, int Y) const;
 
 private:
   struct TState;

@@ -316,6 +316,16 @@ void TCanvas::DrawImage(const TImage& Img, const TRect& Src0, int X, int Y, int 
   }
 }
 
+void TCanvas::DrawImage(const TImage& Img, const TRect& Src0, const TRect& Dst, int Opacity) {
+  if (Src0.W == Dst.W && Src0.H == Dst.H) {
+    DrawImage(Img, Src0, Dst.X, Dst.Y, Opacity);
+    return;
+  }
+  const TRect Src = Src0.Intersect({0, 0, Img.Width(), Img.Height()});
+  if (Src.W != Src0.W || Src.H != Src0.H) return;  // only whole parts of the picture are spread
+  ScaledImage(Img, Src, DeviceRect(Dst), Opacity);
+}
+
 void TCanvas::TileImage(const TImage& Img, const TRect& R) {
   if (Img.Empty()) return;
   Save();

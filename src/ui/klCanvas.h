@@ -50,6 +50,9 @@ public:
   // Picture at X, Y (local), Opacity 0..255 on top of its own alpha.
   void DrawImage(const TImage& Img, int X, int Y, int Opacity = 255);
   void DrawImage(const TImage& Img, const TRect& Src, int X, int Y, int Opacity = 255);
+  // The Src part of Img spread over Dst (local units): a picture drawn at more pixels than the
+  // units it covers stays sharp in a zoomed window.
+  void DrawImage(const TImage& Img, const TRect& Src, const TRect& Dst, int Opacity = 255);
   void TileImage(const TImage& Img, const TRect& R);
   // Coverage mask (one byte per pixel) in colour C, blended in gamma 2 light for even text weight.
   void DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "klCanvas.h"
+#include "klResources.h"
 #include "klStitchedImageList.h"
 
 namespace {
@@ -40,6 +44,57 @@ TEST(StitchedImages, ValueArcsGrowFromTheirStart) {
     EXPECT_EQ(IsBlue(G.Pixel(LX, Y)), C.Left) << C.Strip << "/" << C.Glyph;
     EXPECT_EQ(IsBlue(G.Pixel(RX, Y)), C.Right) << C.Strip << "/" << C.Glyph;
     EXPECT_EQ(ColorA(G.Pixel(0, 0)), 0) << "corners stay transparent";
+  }
+}
+
+// At 200 % a glyph is the artwork drawn at twice the size, pixel for pixel, not the 100 % glyph
+// enlarged; between 100 and 200 % it is reduced from that larger artwork.
+TEST(StitchedImages, ZoomedWindowsDrawTheArtworkDrawnAtTwiceTheSize) {
+  const TStitchedImageList& L = EditorStitchedImages();
+  const struct {
+    int Strip, Glyph;
+    const char* Larger;
+  } Cases[] = {{0, 0, "artwork/Dial200@2x.glyphs"},
+               {0, 137, "artwork/Dial200@2x.glyphs"},
+               {1, 200, "artwork/Dial200_Center@2x.glyphs"},
+               {2, 3, "artwork/Dial5@2x.png"},
+               {3, 1, "artwork/Switch@2x.png"}};
+  const TColor Ground = RGBA(40, 44, 52);
+  for (auto C : Cases) {
+    const TStitchedImage* S = L.Item(C.Strip);
+    const int W = S->GlyphWidth(), H = S->GlyphHeight();
+    const std::string Name = C.Larger;
+    const klResource* R = klFindResource(C.Larger);
+    ASSERT_TRUE(R) << C.Larger;
+    const TImage Larger = Name.ends_with(".glyphs") ? TStitchedImage(Name, R->Data, R->Size).Glyph(C.Glyph)
+                                                    : TImage::FromResource(C.Larger).StripGlyph(C.Glyph, S->GlyphCount);
+    ASSERT_EQ(Larger.Width(), 2 * W);
+    ASSERT_EQ(Larger.Height(), 2 * H);
+    // Drawn through a zoomed canvas at Percent, and what the larger or the 100 % glyph gives
+    // spread over the same pixels.
+    auto Draw = [&](int Percent) {
+      TImage Out(W * Percent / 100, H * Percent / 100, Ground);
+      TCanvas Canvas(Out, Percent / 100.0);
+      S->DrawGlyph(Canvas, C.Glyph, 0, 0);
+      return Out;
+    };
+    auto Spread = [&](const TImage& From, int Percent) {
+      TImage Out(W * Percent / 100, H * Percent / 100, Ground);
+      TCanvas Canvas(Out);
+      Canvas.DrawImage(From, {0, 0, From.Width(), From.Height()}, TRect{0, 0, Out.Width(), Out.Height()});
+      return Out;
+    };
+    for (int Percent : {200, 150}) {
+      const TImage Drawn = Draw(Percent), Reduced = Spread(Larger, Percent), Enlarged = Spread(S->Glyph(C.Glyph), Percent);
+      int SameAsLarger = 0, SameAsEnlarged = 0;
+      for (int Y = 0; Y < Drawn.Height(); ++Y)
+        for (int X = 0; X < Drawn.Width(); ++X) {
+          SameAsLarger += Drawn.Pixel(X, Y) == Reduced.Pixel(X, Y);
+          SameAsEnlarged += Drawn.Pixel(X, Y) == Enlarged.Pixel(X, Y);
+        }
+      EXPECT_EQ(SameAsLarger, Drawn.Width() * Drawn.Height()) << C.Larger << " glyph " << C.Glyph << " at " << Percent;
+      EXPECT_LT(SameAsEnlarged, SameAsLarger) << C.Larger << " glyph " << C.Glyph << " at " << Percent;
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // harmolo-editor-shots LIBRARY OUT-FOLDER: opens the plug-in's editor through its exported entry
 // point in a host window of its own, in each of the five skins, and saves what the screen shows:
 // the editor, the chord setup page (learning a row's chord), the preset browser, the main menu and
-// the About box. The documents folder (XDG_DOCUMENTS_DIR) must be a scratch folder: settings and
+// the About box; then the editor and its main menu at 200 % in the first skin. The documents folder (XDG_DOCUMENTS_DIR) must be a scratch folder: settings and
 // presets go there. Pictures whose page did not open (an editor still without it) are left out,
 // with a note.
 #include <algorithm>
@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 708, kHeight = 552;
 // Where the editor's buttons are, in its window.
 constexpr int kMenuButtonX = 19, kMenuButtonY = 21;
 constexpr int kSetupButtonX = 645, kSetupButtonY = 527;
@@ -56,6 +55,7 @@ public:
     fs::create_directories(FBase / "Presets");
     WritePresets();
     for (const TSkinShot& S : kSkins) Skin(S);
+    Zoomed(kSkins[0], 200);
   }
 
 private:
@@ -108,11 +108,26 @@ private:
     });
   }
 
+  // The editor and its menu at a zoom: a host window of the size the editor asks for.
+  void Zoomed(const TSkinShot& S, int Percent) {
+    std::ofstream(FBase / "Settings.ini") << "[Config]\r\nStyle=" << S.Style << "\r\nLowestOctave=-2\r\nZoom=" << Percent
+                                          << "\r\n";
+    const std::string Name = S.File, At = "-" + std::to_string(Percent);
+    const double Scale = Percent / 100.0;
+    Session([&](TTestHost&, THostWindow& W) { Save(W.Grab(), Name + "-editor" + At); });
+    Session([&](TTestHost&, THostWindow& W) {
+      if (!OpenMenu(W, nullptr, Scale)) return Note(Name + "-menu" + At, "the main menu did not open");
+      Save(ShowingAll(W), Name + "-menu" + At);
+    });
+  }
+
   template <class F>
   void Session(F Shoot) {
     TTestHost Host(FLibrary);
     FHost = &Host;
-    THostWindow Window(FScreen, {0, 0, kWidth, kHeight});
+    int Width = 0, Height = 0;
+    if (!Host.EditGetRect(Width, Height)) throw std::runtime_error("The editor tells no size.");
+    THostWindow Window(FScreen, {0, 0, Width, Height});
     if (!Host.EditOpen(Window.Handle())) throw std::runtime_error("The editor does not open.");
     Idle(30);
     Shoot(Host, Window);
@@ -137,8 +152,8 @@ private:
     Idle(40);
   }
   void Click(THostWindow& W, int X, int Y) { ClickScreen(W.Bounds().X + X, W.Bounds().Y + Y); }
-  bool OpenMenu(THostWindow& W, TScreenRect* Menu = nullptr) {
-    Click(W, kMenuButtonX, kMenuButtonY);
+  bool OpenMenu(THostWindow& W, TScreenRect* Menu = nullptr, double Scale = 1.0) {
+    Click(W, int(kMenuButtonX * Scale), int(kMenuButtonY * Scale));
     std::vector<TScreenRect> Others = FScreen.TopLevelWindows(W.Handle());
     if (Others.empty()) return false;
     if (Menu) *Menu = Others.back();

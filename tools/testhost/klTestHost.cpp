@@ -200,13 +200,15 @@ intptr_t TTestHost::HostCallback(int32_t Opcode, int32_t Index, intptr_t Value, 
 }
 
 intptr_t TTestHost::OtherCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
-  (void)Value;
   switch (Opcode) {
     case vst::audioMasterAutomate: Automations.emplace_back(Index, Opt); return 1;
     case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(Transport.SampleRate);
     case vst::audioMasterGetBlockSize: return FBlockSize;
     case vst::audioMasterGetCurrentProcessLevel: return FInBlock ? kProcessLevelRealtime : kProcessLevelUser;
     case vst::audioMasterGetProductString: return AnswerProduct(static_cast<char*>(Ptr));
+    case vst::audioMasterSizeWindow:
+      SizeWindows.emplace_back(Index, int(Value));
+      return ResizeWindow && ResizeWindow(Index, int(Value)) ? 1 : 0;
     default: return 0;
   }
 }

@@ -2,6 +2,7 @@
 // point, as a host does, and plays blocks through it with a simulated transport.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -99,6 +100,10 @@ public:
   TReceivedList Received;  // everything sent through audioMasterProcessEvents
   int ProcessEventsCalls = 0;       // number of audioMasterProcessEvents calls
   std::vector<std::pair<int32_t, float>> Automations;  // audioMasterAutomate (index, normalised)
+  // audioMasterSizeWindow: the sizes asked for (width, height), and what the host does with one;
+  // without it the host answers that it cannot resize.
+  std::vector<std::pair<int, int>> SizeWindows;
+  std::function<bool(int Width, int Height)> ResizeWindow;
   std::vector<int32_t> EntryCallbacks;  // opcodes the plug-in sent before its entry point returned
   int64_t BlockIndex = 0;
   // The last block's output channels; filled with a marker before each block, so silence shows.

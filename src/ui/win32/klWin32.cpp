@@ -94,6 +94,14 @@ TWindowClass GClass;
 
 class TW32Window;
 std::map<HWND, TW32Window*> GWindows;
+// How deep in our window procedure this thread is. A handler may run the message loop again (the
+// host resizing its window when the zoom changes, a modal box): windows closed meanwhile are
+// deleted only once the outermost handler has returned, never under one still running.
+thread_local int GHandlerDepth = 0;
+struct THandlerDepth {
+  THandlerDepth() { ++GHandlerDepth; }
+  ~THandlerDepth() { --GHandlerDepth; }
+};
 void UpdateKeyHook();
 
 class TW32Platform : public TPlatform {
@@ -105,7 +113,7 @@ public:
   }
   void Idle() override {
     TDesktop::Get().RunTimers(NowMs());
-    TDesktop::Get().Settle();
+    if (GHandlerDepth == 0) TDesktop::Get().Settle();
     UpdateKeyHook();
   }
   bool WaitForEvents(int Ms) override {
@@ -381,7 +389,9 @@ LRESULT CALLBACK WndProc(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
   }
   TWindow& TW = W->FWindow;
   TPoint Local{GET_X_LPARAM(LP), GET_Y_LPARAM(LP)};
+  const THandlerDepth Depth;
   auto Done = [] {
+    if (GHandlerDepth > 1) return;
     TDesktop::Get().Settle();
     UpdatePopupCapture();
     UpdateKeyHook();

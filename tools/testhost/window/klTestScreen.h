@@ -2,6 +2,7 @@
 // input (XTest on X11, SendInput on Windows) and pictures of what the window system shows.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
   std::vector<TScreenRect> TopLevelWindows(void* Except = nullptr);
   // Asks a top-level window at this screen rectangle to close, as its close box would.
   bool CloseTopLevel(const TScreenRect& R);
+  // The desktop's resource database as xrdb leaves it (RESOURCE_MANAGER on the root window),
+  // nullopt when there is none. SetResources is false where the window system has no such thing.
+  std::optional<std::string> Resources();
+  bool SetResources(const std::optional<std::string>& Text);
   void* Native() const { return FNative; }
 
 private:
@@ -63,6 +68,8 @@ public:
   void* Handle() const;
   const TScreenRect& Bounds() const { return FBounds; }
   void Resize(int W, int H);
+  // Where the window's child windows (a plug-in's editor) lie, in the window's coordinates.
+  std::vector<TScreenRect> ChildWindows();
   // The host gives its own window the keyboard focus, as hosts keep it.
   void TakeFocus();
   // The host destroys its window, with whatever the plug-in put in it.

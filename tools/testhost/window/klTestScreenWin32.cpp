@@ -155,6 +155,10 @@ bool TTestScreen::CloseTopLevel(const TScreenRect& R) {
   return false;
 }
 
+// Windows keeps the screen's DPI in the display settings, read when a program starts.
+std::optional<std::string> TTestScreen::Resources() { return std::nullopt; }
+bool TTestScreen::SetResources(const std::optional<std::string>&) { return false; }
+
 THostWindow::THostWindow(TTestScreen& Screen, const TScreenRect& Bounds) : FScreen(Screen), FBounds(Bounds) {
   HWND H = CreateWindowExW(0, HostClass(), L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds.X, Bounds.Y,
                            Bounds.W, Bounds.H, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -180,6 +184,20 @@ void THostWindow::Resize(int W, int H) {
   FBounds.W = W, FBounds.H = H;
   if (FHandle) SetWindowPos(reinterpret_cast<HWND>(FHandle), nullptr, 0, 0, W, H, SWP_NOMOVE | SWP_NOZORDER);
   FScreen.Sync();
+}
+
+std::vector<TScreenRect> THostWindow::ChildWindows() {
+  FScreen.Sync();
+  std::vector<TScreenRect> Out;
+  if (!FHandle) return Out;
+  const HWND Host = reinterpret_cast<HWND>(FHandle);
+  for (HWND C = GetWindow(Host, GW_CHILD); C; C = GetWindow(C, GW_HWNDNEXT)) {
+    RECT R;
+    GetWindowRect(C, &R);
+    MapWindowPoints(nullptr, Host, reinterpret_cast<POINT*>(&R), 2);
+    Out.push_back({int(R.left), int(R.top), int(R.right - R.left), int(R.bottom - R.top)});
+  }
+  return Out;
 }
 
 void THostWindow::Destroy() {

@@ -139,6 +139,31 @@ bool TTestScreen::CloseTopLevel(const TScreenRect& R) {
   return Sent;
 }
 
+std::optional<std::string> TTestScreen::Resources() {
+  Display* D = Dpy(FNative);
+  Atom Type;
+  int Format;
+  unsigned long Count, After;
+  unsigned char* Data = nullptr;
+  std::optional<std::string> Out;
+  if (XGetWindowProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING, &Type, &Format,
+                         &Count, &After, &Data) == Success && Data)
+    Out = std::string(reinterpret_cast<const char*>(Data), Count);
+  if (Data) XFree(Data);
+  return Out;
+}
+
+bool TTestScreen::SetResources(const std::optional<std::string>& Text) {
+  Display* D = Dpy(FNative);
+  if (Text)
+    XChangeProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(Text->data()), int(Text->size()));
+  else
+    XDeleteProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER);
+  Sync();
+  return true;
+}
+
 THostWindow::THostWindow(TTestScreen& Screen, const TScreenRect& Bounds) : FScreen(Screen), FBounds(Bounds) {
   Display* D = Dpy(Screen.Native());
   XSetWindowAttributes A{};
@@ -159,6 +184,22 @@ void THostWindow::Resize(int W, int H) {
   FBounds.W = W, FBounds.H = H;
   if (FHandle) XResizeWindow(Dpy(FScreen.Native()), Window(FHandle), unsigned(W), unsigned(H));
   FScreen.Sync();
+}
+
+std::vector<TScreenRect> THostWindow::ChildWindows() {
+  Display* D = Dpy(FScreen.Native());
+  FScreen.Sync();
+  std::vector<TScreenRect> Out;
+  Window Root, Parent, *Children = nullptr;
+  unsigned N = 0;
+  if (FHandle && XQueryTree(D, Window(FHandle), &Root, &Parent, &Children, &N)) {
+    for (unsigned I = 0; I < N; ++I) {
+      XWindowAttributes A;
+      if (XGetWindowAttributes(D, Children[I], &A)) Out.push_back({A.x, A.y, A.width, A.height});
+    }
+    if (Children) XFree(Children);
+  }
+  return Out;
 }
 
 void THostWindow::Destroy() {
