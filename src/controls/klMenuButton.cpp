@@ -50,5 +50,14 @@ void TklMenuButton::Paint(TCanvas& C) {
   TButton::Paint(C);
   if (FImageIndex < 0 || FImageIndex >= int(FImages.size())) return;
   const TImage& G = FImages[size_t(FImageIndex)];
-  C.DrawImage(G, (Width() - G.Width()) / 2, (Height() - G.Height()) / 2 + (Pressed() ? 1 : 0));
+  const int X = (Width() - G.Width()) / 2, Y = (Height() - G.Height()) / 2 + (Pressed() ? 1 : 0);
+  if (C.Scale() == 1.0) {
+    C.DrawImage(G, X, Y);
+    return;
+  }
+  // Zoomed, the glyph's bars stay crisp: each of its opaque pixels fills its whole device
+  // rectangle instead of being smoothed as a picture would be.
+  for (int J = 0; J < G.Height(); ++J)
+    for (int I = 0; I < G.Width(); ++I)
+      if (TColor P = G.Pixel(I, J); ColorA(P) == 255) C.FillRect({X + I, Y + J, 1, 1}, P);
 }

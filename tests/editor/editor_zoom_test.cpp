@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "klEditorHosting.h"
 #include "klIniFile.h"
@@ -67,6 +68,28 @@ TEST_F(EditorFixture, ZoomedPressesAtZoomedPositionsSetTheSameValues) {
     EXPECT_EQ(Levels.front()->Scale(), Z);
     Editor->ddmMenu.Close();
   }
+}
+
+// The menu button's three bars are pixel art: zoomed, they fill whole device pixels, so the glyph's
+// square holds only the colours it holds at 100 %, never a smoothed mix of bar and face.
+TEST_F(EditorFixture, ZoomedMenuGlyphStaysCrisp) {
+  const TRect Glyph{5, 5, 16, 16};
+  auto Colours = [&](double Z) {
+    Editor->SetScale(Z);
+    const TImage Img = Editor->Render();
+    const TRect R = Editor->btnMenu->WindowRect();
+    const TRect D = Editor->DeviceRect({R.X + Glyph.X, R.Y + Glyph.Y, Glyph.W, Glyph.H});
+    std::set<TColor> Seen;
+    for (int Y = D.Y; Y < D.Bottom(); ++Y)
+      for (int X = D.X; X < D.Right(); ++X) Seen.insert(Img.Pixel(X, Y));
+    return Seen;
+  };
+  const std::set<TColor> Plain = Colours(1.0);
+  for (const double Z : kZooms) {
+    SCOPED_TRACE(Z);
+    for (const TColor C : Colours(Z)) EXPECT_TRUE(Plain.count(C)) << std::hex << C;
+  }
+  Editor->SetScale(1.0);
 }
 
 TEST_F(EditorFixture, ZoomedTextIsRasterisedAtTheZoomedSizeNotEnlarged) {
