@@ -17,19 +17,21 @@ namespace {
 
 constexpr int kScale = 4;
 
-// 16 x 16 dark grey tile with a staggered grid of perforations, dark holes with lighter rims.
-TImage EditorBackground() {
-  TImage Big(16 * kScale, 16 * kScale, RGBA(32, 32, 32));
+// 16 x 16 dark grey tile with a staggered grid of perforations, dark holes with lighter rims;
+// Size 2 draws the same tile at twice the size for zoomed editors.
+TImage EditorBackground(int Size) {
+  const int S = kScale * Size;
+  TImage Big(16 * S, 16 * S, RGBA(32, 32, 32));
   TCanvas C(Big);
   // Two holes per tile, offset by half a tile both ways, so the grid is staggered when tiled.
   const std::pair<double, double> Holes[] = {{4, 4}, {12, 12}, {-4, 12}, {20, 12}, {12, -4}, {12, 20}};
   for (auto [X, Y] : Holes) {
-    C.FillEllipse((X + 0.35) * kScale, (Y + 0.45) * kScale, 2.5 * kScale, 2.5 * kScale, RGBA(52, 52, 52));
-    C.FillEllipse(X * kScale, Y * kScale, 2.1 * kScale, 2.1 * kScale, RGBA(0, 0, 0));
+    C.FillEllipse((X + 0.35) * S, (Y + 0.45) * S, 2.5 * S, 2.5 * S, RGBA(52, 52, 52));
+    C.FillEllipse(X * S, Y * S, 2.1 * S, 2.1 * S, RGBA(0, 0, 0));
   }
   TImage Out = Big.Reduce(kScale);
-  for (int Y = 0; Y < 16; ++Y)
-    for (int X = 0; X < 16; ++X) Out.SetPixel(X, Y, Out.Pixel(X, Y) | 0xFF000000u);
+  for (int Y = 0; Y < Out.Height(); ++Y)
+    for (int X = 0; X < Out.Width(); ++X) Out.SetPixel(X, Y, Out.Pixel(X, Y) | 0xFF000000u);
   return Out;
 }
 
@@ -205,10 +207,10 @@ int main(int Argc, char** Argv) {
   }
   std::string Dir = Argv[1];
   try {
-    EditorBackground().SavePng(Dir + "/EditorBackground.png");
     Menu16().SavePng(Dir + "/menu16.png");
     for (int Size : {1, 2}) {
       const std::string At = Size == 1 ? "" : "@2x";
+      EditorBackground(Size).SavePng(Dir + "/EditorBackground" + At + ".png");
       SaveGlyphs(KnobStrip(201, false, Size), 201, Dir + "/Dial200" + At + ".glyphs");
       SaveGlyphs(KnobStrip(201, true, Size), 201, Dir + "/Dial200_Center" + At + ".glyphs");
       KnobStrip(5, false, Size).SavePng(Dir + "/Dial5" + At + ".png");

@@ -303,7 +303,7 @@ void TfrmChordSetup::panPanelResize() {
   lblInfo->SetBounds({6, 6, panInfo->Width() - 12, 14});
 }
 
-void TfrmChordSetup::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect()); }
+void TfrmChordSetup::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect(), "artwork/EditorBackground@2x.png"); }
 
 // ---- rows and their menu ------------------------------------------------------------------------
 

@@ -117,7 +117,7 @@ void TfrmPresets::SetBounds(const TRect& R) {
   panMainResize();
 }
 
-void TfrmPresets::Paint(TCanvas& C) { C.TileImage(Background, ClientRect()); }
+void TfrmPresets::Paint(TCanvas& C) { C.TileImage(Background, ClientRect(), "artwork/EditorBackground@2x.png"); }
 
 void TfrmPresets::panMainResize() {
   const int W = Width(), H = Height();

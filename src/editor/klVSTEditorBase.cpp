@@ -73,7 +73,7 @@ void TfrmVSTEditorBase::SetBounds(const TRect& R) {
   panMain->SetBounds({3, FMainTop, R.W - 6, R.H - FMainTop - 3});
 }
 
-void TfrmVSTEditorBase::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect()); }
+void TfrmVSTEditorBase::Paint(TCanvas& C) { C.TileImage(FBackground, ClientRect(), "artwork/EditorBackground@2x.png"); }
 
 bool TfrmVSTEditorBase::BackdropKey(std::string& Key) const {
   // Only an opaque tile covers what the buffer held before, as a backdrop's base must.

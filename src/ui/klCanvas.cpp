@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -326,16 +327,31 @@ void TCanvas::DrawImage(const TImage& Img, const TRect& Src0, const TRect& Dst, 
   ScaledImage(Img, Src, DeviceRect(Dst), Opacity);
 }
 
-void TCanvas::TileImage(const TImage& Img, const TRect& R) {
+void TCanvas::TileImage(const TImage& Img, const TRect& R) { TileImage(Img, R, nullptr); }
+
+void TCanvas::TileImage(const TImage& Img, const TRect& R, const char* LargerResource) {
   if (Img.Empty()) return;
+  const int W = Img.Width(), H = Img.Height();
+  TImage Larger;
+  if (FScale != 1.0 && LargerResource) {
+    try {
+      Larger = TImage::FromResource(LargerResource);
+    } catch (const std::exception&) {
+      // Without it the tile is enlarged: softer, never missing.
+    }
+    if (Larger.Width() != 2 * W || Larger.Height() != 2 * H) Larger = TImage();
+  }
   Save();
   ClipRect(R);
   TRect C = ClipBounds();
   // Tiles stay anchored to the local origin, so partial repaints line up.
-  int X0 = R.X + ((C.X - R.X) / Img.Width()) * Img.Width();
-  int Y0 = R.Y + ((C.Y - R.Y) / Img.Height()) * Img.Height();
-  for (int Y = Y0; Y < C.Bottom(); Y += Img.Height())
-    for (int X = X0; X < C.Right(); X += Img.Width()) DrawImage(Img, X, Y);
+  int X0 = R.X + ((C.X - R.X) / W) * W;
+  int Y0 = R.Y + ((C.Y - R.Y) / H) * H;
+  for (int Y = Y0; Y < C.Bottom(); Y += H)
+    for (int X = X0; X < C.Right(); X += W) {
+      if (Larger.Empty()) DrawImage(Img, X, Y);
+      else DrawImage(Larger, TRect{0, 0, 2 * W, 2 * H}, TRect{X, Y, W, H});
+    }
   Restore();
 }
 

@@ -54,6 +54,9 @@ public:
   // units it covers stays sharp in a zoomed window.
   void DrawImage(const TImage& Img, const TRect& Src, const TRect& Dst, int Opacity = 255);
   void TileImage(const TImage& Img, const TRect& R);
+  // The same, and in a zoomed canvas each tile from the built-in picture drawn at twice the size
+  // (read only then), as it is at 200 % and reduced below; the tile enlarged when there is none.
+  void TileImage(const TImage& Img, const TRect& R, const char* LargerResource);
   // Coverage mask (one byte per pixel) in colour C, blended in gamma 2 light for even text weight.
   void DrawMask(const uint8_t* Mask, int W, int H, int Stride, int X, int Y, TColor C);
   // The same at a device position of the target (absolute), clipped: glyphs rasterised at the scale.

@@ -190,4 +190,29 @@ TEST(Artwork, EmbeddedPicturesHaveTheirSizesAndColours) {
     }
 }
 
+// A zoomed canvas tiles the background from the tile drawn at twice the size: at 200 % its very
+// pixels, tile after tile from the origin; at 150 % that tile reduced, not the small one enlarged.
+TEST(Canvas, ZoomedTilesComeFromTheTileDrawnAtTwiceTheSize) {
+  const TImage Tile = TImage::FromResource("artwork/EditorBackground.png");
+  const TImage Large = TImage::FromResource("artwork/EditorBackground@2x.png");
+  ASSERT_EQ(Large.Width(), 32);
+  ASSERT_EQ(Large.Height(), 32);
+  TImage Target(80, 80, kWhite);
+  TCanvas C(Target, 2.0);
+  C.TileImage(Tile, {0, 0, 40, 40}, "artwork/EditorBackground@2x.png");
+  for (int Y = 0; Y < 80; ++Y)
+    for (int X = 0; X < 80; ++X) ASSERT_EQ(Target.Pixel(X, Y), Large.Pixel(X % 32, Y % 32)) << X << "," << Y;
+  TImage Reduced(48, 48, kWhite), Enlarged(48, 48, kWhite);
+  TCanvas R(Reduced, 1.5), E(Enlarged, 1.5);
+  R.TileImage(Tile, {0, 0, 32, 32}, "artwork/EditorBackground@2x.png");
+  E.TileImage(Tile, {0, 0, 32, 32});
+  EXPECT_FALSE(Reduced == Enlarged);
+  // At 100 % the larger tile is never used.
+  TImage Plain(32, 32, kWhite), Again(32, 32, kWhite);
+  TCanvas P(Plain), A(Again);
+  P.TileImage(Tile, {0, 0, 32, 32});
+  A.TileImage(Tile, {0, 0, 32, 32}, "artwork/EditorBackground@2x.png");
+  EXPECT_TRUE(Plain == Again);
+}
+
 }  // namespace
