@@ -13,6 +13,7 @@ struct TPreviewRequest {
   enum TKind : uint8_t { Play, Release };
   TKind Kind = Play;
   int64_t PostedAt = 0;  // steady clock, nanoseconds: a request the host took too long for is dropped
+  int32_t Key = 0;       // the key it is heard from
   int32_t Count = 0;
   int32_t Offsets[kMaxOffsets] = {};
 };
@@ -20,10 +21,11 @@ struct TPreviewRequest {
 class TPreviewQueue {
 public:
   // [ui] False when the audio side has not taken the earlier requests: nothing is queued then.
-  bool Play(const TklIntList& Offsets, int64_t Now) {
+  bool Play(int32_t Key, const TklIntList& Offsets, int64_t Now) {
     TPreviewRequest R;
     R.Kind = TPreviewRequest::Play;
     R.PostedAt = Now;
+    R.Key = Key;
     R.Count = Offsets.Count() < TPreviewRequest::kMaxOffsets ? Offsets.Count() : TPreviewRequest::kMaxOffsets;
     for (int I = 0; I < R.Count; ++I) R.Offsets[I] = Offsets[I];
     return FBox.Post(R);

@@ -1,8 +1,5 @@
 #include "klChordLearnButton.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "klSkin.h"
 
 TklChordLearnButton::TklChordLearnButton() { TabStop = false; }
@@ -23,13 +20,19 @@ void TklChordLearnButton::Paint(TCanvas& C) {
   } else {
     TButton::Paint(C);
   }
-  // Three white keys with two black keys over them, 14 x 11, centred.
+  // Three white keys of 3 pixels with two black keys over them, 13 x 11, centred; whole pixels
+  // only, so that the outline stays one pixel sharp (its corners left open read as rounded).
   const TColor Ink = SkinColor(FDown ? R::AccentText : Pressed() ? R::sfButtonTextPressed
                                      : Hot()                     ? R::ButtonTextHot
                                                                  : R::sfButtonTextNormal);
-  const double W = 14, H = 11;
-  const double X = std::floor((B.W - W) / 2), Y = std::floor((B.H - H) / 2) + (Pressed() ? 1 : 0);
-  C.StrokeRoundRect(X + 0.5, Y + 0.5, W - 1, H - 1, 1.5, 1, Ink);
-  for (int K = 1; K < 3; ++K) C.Line(X + K * W / 3, Y + 6, X + K * W / 3, Y + H - 1, 1, Ink);
-  for (int K = 1; K < 3; ++K) C.FillRect({int(X + K * W / 3) - 1, int(Y + 1), 3, 6}, Ink);
+  constexpr int W = 13, H = 11;
+  const int X = (B.W - W) / 2, Y = (B.H - H) / 2 + (Pressed() ? 1 : 0);
+  C.FillRect({X + 1, Y, W - 2, 1}, Ink);
+  C.FillRect({X + 1, Y + H - 1, W - 2, 1}, Ink);
+  C.FillRect({X, Y + 1, 1, H - 2}, Ink);
+  C.FillRect({X + W - 1, Y + 1, 1, H - 2}, Ink);
+  for (int Divider : {X + 4, X + 8}) {
+    C.FillRect({Divider - 1, Y + 1, 3, 6}, Ink);      // the black key
+    C.FillRect({Divider, Y + 7, 1, H - 8}, Ink);      // the gap between two white keys below it
+  }
 }

@@ -18,6 +18,9 @@ const TFont kInfoFont{"Tahoma", 11, false};
 const char* const kKeyNames[TfrmChordSetup::kRows] = {"C", "C#", "D", "D#", "E", "F",
                                                       "F#", "G", "G#", "A", "A#", "B"};
 
+// A row's chord is heard from the row's key in middle C's octave (MIDI 60 to 71).
+constexpr int32_t kMiddleC = 60;
+
 // The row's buttons at the right edge: the chord menu outermost, the learn button beside it.
 constexpr int kRowButtonWidth = 24, kLearnGap = 4;
 
@@ -415,7 +418,7 @@ void TfrmChordSetup::SetLearnedChord(int Row, const std::vector<int32_t>& Notes)
 void TfrmChordSetup::PreviewRow(int Row) {
   TChordSwitch Typed;
   Typed.SetNotesText(txtNotes[size_t(Row)]->Text());
-  FPlugin.PreviewChord(Typed.Notes());
+  FPlugin.PreviewChord(kMiddleC + Row, Typed.Notes());
 }
 
 void TfrmChordSetup::ShowPageInfo(const std::string& Text) {

@@ -40,7 +40,8 @@ public:
   void SetLearnedChord(int Row, const std::vector<int32_t>& Notes);
   // The row whose chord is being learned from played keys, or -1.
   int ChordLearnRow() const { return FLearnRow; }
-  // Plays Row's chord as its notes field has it (what a press on the row's key does).
+  // Plays Row's chord as its notes field has it, from the row's key in middle C's octave (what a
+  // press on the row's key does).
   void PreviewRow(int Row);
 
   // Stores the slots and closes (what "&Back" and a click outside do); once only.

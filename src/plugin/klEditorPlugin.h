@@ -85,9 +85,9 @@ public:
     TChordSetup S = ChordSetupCopy();
     return S.Slots[S.SelectedIndex].Name;
   }
-  // The chord of these offsets heard as a key plays it, for half a second; false, with nothing
-  // queued, while the host processes nothing.
-  virtual bool PreviewChord(const TklIntList& Offsets) = 0;
+  // The chord of these offsets heard as Key (a MIDI note) plays it, for half a second; false, with
+  // nothing queued, while the host processes nothing.
+  virtual bool PreviewChord(int32_t Key, const TklIntList& Offsets) = 0;
   // A preview still sounding ends at once.
   virtual void ReleasePreview() = 0;
   // Keys played from now on pass through unchanged, and the keys held together become the chord

@@ -259,6 +259,9 @@ void TVSTPlugin::SendPassedKeysOff(int& Room) {
     }
     if (Keys.Empty()) FPassedChannels &= static_cast<uint16_t>(~(1u << Channel));
   }
+  // For learning too the keys are up now: a chord being learned is collected afresh from the next
+  // key, not left waiting for key-ups that end nothing.
+  FCollector.Reset();
 }
 
 void TVSTPlugin::LearnChord(int Row) {
@@ -293,11 +296,12 @@ void TVSTPlugin::NoteBlocks() {
   FSeenBlocksAt = SteadyNanos();
 }
 
-bool TVSTPlugin::PreviewChord(const TklIntList& Offsets) {
+bool TVSTPlugin::PreviewChord(int32_t Key, const TklIntList& Offsets) {
+  if (Key < 0 || Key > 127) return false;
   NoteBlocks();
   const int64_t Now = SteadyNanos();
   if (Now - FSeenBlocksAt > kPreviewPatience) return false;
-  return FPreviews.Play(Offsets, Now);
+  return FPreviews.Play(Key, Offsets, Now);
 }
 
 void TVSTPlugin::ReleasePreview() { FPreviews.Release(); }
@@ -309,7 +313,7 @@ void TVSTPlugin::TakePreviews(double BlockStart, uint32_t Frames) {
       return;
     }
     if (SteadyNanos() - R.PostedAt > kPreviewPatience) return;
-    StartChord(R.Offsets, R.Count, 0, kPreviewKey, kPreviewVelocity, BlockStart);
+    StartChord(R.Offsets, R.Count, 0, R.Key, kPreviewVelocity, BlockStart);
     FPreviewLeft = std::max<int64_t>(RoundInt(0.5 * static_cast<double>(SampleRate())), 1);
   });
   if (FPreviewLeft <= 0) [[likely]]

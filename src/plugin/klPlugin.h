@@ -44,16 +44,16 @@ public:
   std::string SelectedChordName() const override {  // [ui]
     return ChordSwitches->Items(ChordSwitches->SelectedIndex()).Name;
   }
-  // [ui] A chord heard from the chord setup page: played from middle C as a key is, for half a
-  // second; false, with nothing queued, while the host runs no blocks.
-  bool PreviewChord(const TklIntList& Offsets) override;
+  // [ui] A chord heard from the chord setup page: played from Key as a key is, for half a second;
+  // false, with nothing queued, while the host runs no blocks.
+  bool PreviewChord(int32_t Key, const TklIntList& Offsets) override;
   void ReleasePreview() override;  // [ui] a preview still sounding ends at the next block
   // [ui] Keys played from now on pass through unchanged and the keys held together become Row's
   // chord, handed to the editor at edit idle; -1 ends learning.
   void LearnChord(int Row) override;
   int ChordLearnRow() const override { return FChordLearnRow.load(std::memory_order_acquire); }
-  // The preview's key and velocity.
-  static constexpr int32_t kPreviewKey = 60, kPreviewVelocity = 100;
+  // The preview's velocity.
+  static constexpr int32_t kPreviewVelocity = 100;
 
   void InitParameterValues() override;
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override;

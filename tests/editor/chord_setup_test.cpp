@@ -687,9 +687,36 @@ TEST_F(ChordSetupTest, LearningEndedWithoutAChordLeavesTheRowAsItWas) {
   }
 }
 
+// A stop with keys held sends them off; learning goes on and takes the next chord played whole,
+// not waiting for key-ups of keys the stop has ended.
+TEST_F(ChordSetupTest, AStopWhileLearningLetsTheNextChordPlayedBeLearned) {
+  TfrmChordSetup& Page = OpenPage();
+  P.Click(Centre(Page.btnLearnChord[9]));
+  Play(0);
+  HostNoteOn(60);
+  HostNoteOn(63);
+  Block(64);
+  Host.Sent.clear();
+  Stop();
+  Block(64);
+  using TNotes = std::vector<std::tuple<int, int, int>>;
+  EXPECT_EQ(SentNotes(), (TNotes{{0x80, 60, 0}, {0x80, 63, 0}}));
+  HostNoteOff(60);
+  HostEditIdle();
+  EXPECT_EQ(Page.ChordLearnRow(), 9);
+  for (int Key : {57, 61, 64}) HostNoteOn(uint8_t(Key));
+  for (int Key : {63, 57, 61, 64}) HostNoteOff(uint8_t(Key));
+  Block(64);
+  HostEditIdle();
+  EXPECT_EQ(Page.ChordLearnRow(), -1);
+  EXPECT_EQ(Page.txtName[9]->Text(), "Major");
+  EXPECT_EQ(Page.txtNotes[9]->Text(), "0,4,7");
+}
+
 // ---- chords heard from the page -----------------------------------------------------------------
 
-TEST_F(ChordSetupTest, APressOnARowsKeyPlaysItsChordAsTypedFromMiddleC) {
+// Heard from the row's key in middle C's octave: E is MIDI 64.
+TEST_F(ChordSetupTest, APressOnARowsKeyPlaysItsChordAsTypedFromThatKey) {
   Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
   SetParam("Note2 Start", 10);  // the note rows apply as for a played key: 441 samples
   SetParam("Note3 Velocity Scale", -50);
@@ -698,7 +725,7 @@ TEST_F(ChordSetupTest, APressOnARowsKeyPlaysItsChordAsTypedFromMiddleC) {
   Block(512);  // the host processes
   P.Click(Centre(Page.lblRow[4]));
   Block(512);
-  EXPECT_EQ(SentNotes(), (std::vector<std::tuple<int, int, int>>{{0x90, 60, 100}, {0x90, 63, 100}, {0x90, 70, 50}}));
+  EXPECT_EQ(SentNotes(), (std::vector<std::tuple<int, int, int>>{{0x90, 64, 100}, {0x90, 67, 100}, {0x90, 74, 50}}));
   std::vector<int> Offsets;
   for (const auto& S : Host.Sent) Offsets.push_back(S.Delta);
   EXPECT_EQ(Offsets, (std::vector<int>{0, 441, 0}));
@@ -724,8 +751,8 @@ TEST_F(ChordSetupTest, APressWhileTheChordSoundsStartsItAgain) {
   P.Click(Centre(Page.lblRow[2]));
   Block(512);
   using TNotes = std::vector<std::tuple<int, int, int>>;
-  EXPECT_EQ(SentNotes(), (TNotes{{0x80, 60, 100}, {0x80, 63, 100}, {0x80, 67, 100},
-                                 {0x90, 60, 100}, {0x90, 63, 100}, {0x90, 67, 100}}));
+  EXPECT_EQ(SentNotes(), (TNotes{{0x80, 62, 100}, {0x80, 65, 100}, {0x80, 69, 100},
+                                 {0x90, 62, 100}, {0x90, 65, 100}, {0x90, 69, 100}}));
   Host.Sent.clear();
   int Frames = 512;
   while (Host.Sent.empty() && Frames < 44100) {

@@ -119,7 +119,7 @@ private:
   void PreviewChord() {
     TChordSwitch Typed;
     Typed.SetNotesText(AnyOffsets());
-    if (FPlugin.PreviewChord(Typed.Notes())) FPreviews.fetch_add(1);
+    if (FPlugin.PreviewChord(Uniform(60, 71), Typed.Notes())) FPreviews.fetch_add(1);
   }
   void ReleasePreview() { FPlugin.ReleasePreview(); }
   void SaveProject() {
