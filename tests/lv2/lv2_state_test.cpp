@@ -8,9 +8,12 @@
 #include <lv2/presets/presets.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "klLv2TestHost.h"
@@ -123,6 +126,30 @@ TEST(Lv2State, RestoreIsNotUndoneByPortsTheHostHasNotMoved) {
     Reader.SetParam(2, 0.4f);
     EXPECT_EQ(Host.StateBytes(), Reader.GetChunk(true));
   }
+}
+
+// The bundle unpacked into a host's LV2 folder: the first instance, with a documents folder that
+// has no presets folder yet, makes it and puts the presets the bundle carries into it.
+TEST(Lv2State, TheFirstInstancePutsTheBundlesPresetsInPlace) {
+  TLv2TempFolder Documents;
+  const char* Before = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string Kept = Before ? Before : "";
+  setenv("XDG_DOCUMENTS_DIR", Documents.Bare().c_str(), 1);
+  { TLv2TestHost Host(HarmoloBundlePath()); }
+  if (Before) setenv("XDG_DOCUMENTS_DIR", Kept.c_str(), 1);
+  else unsetenv("XDG_DOCUMENTS_DIR");
+
+  auto Contents = [](const std::filesystem::path& Folder) {
+    std::map<std::string, std::string> Files;
+    for (const auto& E : std::filesystem::directory_iterator(Folder)) {
+      std::ifstream In(E.path(), std::ios::binary);
+      Files[E.path().filename().string()] = {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    }
+    return Files;
+  };
+  const auto Shipped = Contents(HarmoloBundlePath() + "/Presets");
+  EXPECT_EQ(Shipped.size(), 12u);
+  EXPECT_EQ(Contents(Documents.File("Kelvane/Harmolo/Presets")), Shipped);
 }
 
 // Hosts list the factory presets the bundle carries, one for each preset file in its Presets
