@@ -418,7 +418,9 @@ void TfrmChordSetup::SetLearnedChord(int Row, const std::vector<int32_t>& Notes)
 void TfrmChordSetup::PreviewRow(int Row) {
   TChordSwitch Typed;
   Typed.SetNotesText(txtNotes[size_t(Row)]->Text());
-  FPlugin.PreviewChord(kMiddleC + Row, Typed.Notes());
+  const bool Queued = FPlugin.PreviewChord(kMiddleC + Row, Typed.Notes());
+  // A press that cannot be heard says why, on the page's line, unless learning holds the line.
+  if (FLearnRow < 0) ShowPageInfo(Queued ? "" : "Chords are heard while the host processes audio");
 }
 
 void TfrmChordSetup::ShowPageInfo(const std::string& Text) {

@@ -763,12 +763,20 @@ TEST_F(ChordSetupTest, APressWhileTheChordSoundsStartsItAgain) {
   EXPECT_EQ(Frames - 512 + Host.Sent[0].Delta, 22050);
 }
 
+// The page says why a press is not heard.
 TEST_F(ChordSetupTest, NothingIsQueuedForAHostThatProcessesNothing) {
   TfrmChordSetup& Page = OpenPage();
   P.Click(Centre(Page.lblRow[0]));  // no block yet
+  EXPECT_TRUE(Page.panInfo->Visible());
+  EXPECT_EQ(Page.lblInfo->Caption(), "Chords are heard while the host processes audio");
   for (int I = 0; I < 100; ++I) Block(512);
   EXPECT_TRUE(Host.Sent.empty());
   EXPECT_TRUE(Queue().empty());
+  // Once it processes, a press is heard and the line goes.
+  P.Click(Centre(Page.lblRow[0]));
+  EXPECT_FALSE(Page.panInfo->Visible());
+  Block(512);
+  EXPECT_EQ(SentNotes().size(), 3u);
 }
 
 }  // namespace
