@@ -14,25 +14,18 @@ std::string TVSTPluginBase::LearnTarget() const {
   return FParameterValues->Items(Target).Name;
 }
 
-void TVSTPluginBase::CmdMidiCCLearn() {
-  if (LearnMode() == lmCCLearn) {
-    SetLearnMode(lmNone);
-    ShowInfo("");
-  } else {
-    SetLearnMode(lmCCLearn);
-    ShowInfo("MIDI Learn: Click control");
-  }
+namespace {
+// A menu command that waits for a control to be clicked: chosen again, it stops waiting.
+void ToggleWaitForControl(TVSTPluginBase& Plugin, TLearnMode Mode, const char* Prompt) {
+  const bool Waiting = Plugin.LearnMode() == Mode;
+  Plugin.SetLearnMode(Waiting ? lmNone : Mode);
+  Plugin.ShowInfo(Waiting ? "" : Prompt);
 }
+}  // namespace
 
-void TVSTPluginBase::CmdMidiSetCC() {
-  if (LearnMode() == lmSetCC) {
-    SetLearnMode(lmNone);
-    ShowInfo("");
-  } else {
-    SetLearnMode(lmSetCC);
-    ShowInfo("MIDI Set CC: Click control");
-  }
-}
+void TVSTPluginBase::CmdMidiCCLearn() { ToggleWaitForControl(*this, lmCCLearn, "MIDI Learn: Click control"); }
+
+void TVSTPluginBase::CmdMidiSetCC() { ToggleWaitForControl(*this, lmSetCC, "MIDI Set CC: Click control"); }
 
 bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
   TLearnMode Mode = LearnMode();
