@@ -16,7 +16,7 @@
 #include "klToolkitMessagePresenter.h"
 #include "klEditorPlugin.h"
 #include "klPluginEditor.h"
-#include "klVst2Abi.h"
+#include "klEngine.h"
 #include "klZoom.h"
 
 namespace {
@@ -108,11 +108,6 @@ const TEditorClass GHarmoloEditor = [] {
   return C;
 }();
 
-intptr_t Dispatch(TVSTModule& Module, int32_t Opcode, void* Ptr = nullptr) {
-  TVstEffect* E = Module.Effect();
-  return E->dispatcher(E, Opcode, 0, 0, Ptr, 0);
-}
-
 bool GShowingEditorWindow = false;
 constexpr int kWaitMs = 10;  // between idle calls when nothing happens
 TWindow* GEditorFrame = nullptr;  // the window ShowEditorWindow shows, while it does
@@ -121,13 +116,12 @@ TWindow* GEditorFrame = nullptr;  // the window ShowEditorWindow shows, while it
 
 void RegisterHarmoloEditor() { SetEditorClass(&GHarmoloEditor); }
 
-void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<bool>& Stop) {
+void ShowEditorWindow(IEngine& Engine, void* OwnerWindow, const std::atomic<bool>& Stop) {
   (void)OwnerWindow;  // the frame is a window of its own; it stays usable whatever the owner does
   // A second Config while the first still runs (its loop handles the owner's events too).
   if (GShowingEditorWindow) return;
-  TVstRect* Rect = nullptr;
-  if (Dispatch(Module, vst::effEditGetRect, &Rect) == 0 || !Rect) return;
-  const int Width = Rect->right - Rect->left, Height = Rect->bottom - Rect->top;
+  int Width = 0, Height = 0;
+  if (!Engine.EditorSize(Width, Height)) return;
   GShowingEditorWindow = true;
   try {
     TWindow Frame(TWindowKind::Child);
@@ -135,14 +129,14 @@ void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<b
     Frame.OnClose = [&Closed](TWindow*) { Closed = true; };
     TRect Screen = Platform().ScreenRect();
     Frame.Open(nullptr, {Screen.X + (Screen.W - Width) / 2, Screen.Y + (Screen.H - Height) / 2, Width, Height});
-    Frame.Native()->SetTitle(Module.EffectName);
+    Frame.Native()->SetTitle(Engine.Identity().Name);
     GEditorFrame = &Frame;
-    if (Dispatch(Module, vst::effEditOpen, Frame.Native()->NativeHandle()) != 0) {
+    if (Engine.OpenEditor(Frame.Native()->NativeHandle(), 0)) {
       while (!Closed && !Stop.load() && Frame.IsOpen()) {
-        Dispatch(Module, vst::effEditIdle);
+        Engine.IdleEditor();
         if (!Platform().WaitForEvents(kWaitMs)) break;
       }
-      Dispatch(Module, vst::effEditClose);
+      Engine.CloseEditor();
     }
   } catch (...) {
     // No window system: nothing to show.

@@ -4,16 +4,16 @@
 #pragma once
 #include <atomic>
 
-class TVSTModule;
+class IEngine;
 
 // [ui] Registers the editor with the plug-in layer (its size, skins and how it opens). The
 // library's entry calls it before it creates a module; calling it again changes nothing.
 void RegisterHarmoloEditor();
 
-// [ui] Shows the module's editor in a top-level window of our own, owned by OwnerWindow (an HWND
+// [ui] Shows the engine's editor in a top-level window of our own, owned by OwnerWindow (an HWND
 // on Windows; ignored elsewhere), and returns when the user closes that window or Stop is set.
 // The window's events are handled here meanwhile: the caller may unload the library right after.
-void ShowEditorWindow(TVSTModule& Module, void* OwnerWindow, const std::atomic<bool>& Stop);
+void ShowEditorWindow(IEngine& Engine, void* OwnerWindow, const std::atomic<bool>& Stop);
 // [ui] Gives that window of our own a new inside size, as a host does on audioMasterSizeWindow;
 // false when none is showing.
 bool ResizeEditorWindow(int Width, int Height);

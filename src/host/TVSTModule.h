@@ -1,6 +1,6 @@
-// Our stand-in for the VST module platform: turns the host's dispatcher calls into module
-// events, keeps the parameter list, the program with its chunk, the block's MIDI output buffer
-// and the host's time information.
+// Our stand-in for the VST module platform: the engine the formats drive (klEngine.h), turning
+// their calls into module events; keeps the parameter list, the program with its chunk, the
+// block's MIDI output buffer and the block's transport. It knows no plug-in format.
 #pragma once
 #include <atomic>
 #include <bit>
@@ -13,7 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "klVst2Abi.h"
+#include "klEngine.h"
+
+// The module's design-time categories and flags, as the module platform names them; a format
+// hands them to its hosts as they are.
+namespace vstmodule {
+constexpr int32_t FourCC(char a, char b, char c, char d) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8 | static_cast<uint8_t>(d));
+}
+constexpr int32_t vpcSynth = 2;
+constexpr int32_t effFlagsHasEditor = 1;
+constexpr int32_t effFlagsCanReplacing = 16;
+constexpr int32_t effFlagsProgramChunks = 32;
+constexpr int32_t effFlagsIsSynth = 256;
+constexpr int32_t effFlagsCanDoubleReplacing = 4096;
+}  // namespace vstmodule
 
 struct TVSTParameterProperty {
   std::string DisplayName;
@@ -50,11 +66,11 @@ public:
   virtual void Idle() = 0;  // [ui] the editor's idle work
 };
 
-class TVSTModule {
+class TVSTModule : public IEngine {
 public:
-  static constexpr int kMaxMidiOut = 1024;
+  static constexpr int kMaxMidiOut = IEngine::kMaxMidiOut;
 
-  explicit TVSTModule(TVstHostCallback Host);
+  TVSTModule();
   virtual ~TVSTModule();
   TVSTModule(const TVSTModule&) = delete;
   TVSTModule& operator=(const TVSTModule&) = delete;
@@ -77,20 +93,21 @@ public:
   // (then the host is told there is no editor).
   int EditorWidth = 0, EditorHeight = 0;
 
-  // Fills the effect record from the settings above; called once before the host sees it.
+  // Takes the settings above (the parameter table among them); called once before a host sees the
+  // module.
   void Prepare(float InitialSampleRate = 44100);
-  TVstEffect* Effect() { return &FEffect; }
-  static TVSTModule* FromEffect(TVstEffect* E) { return static_cast<TVSTModule*>(E->object); }
+  // [ui] The host the module tells its notices; set by the format before Create.
+  void SetEngineHost(IEngineHost* Host) { FHost = Host; }
 
-  // [ui] Runs VSTModuleCreate inside the entry point. The host has no effect record until the
-  // entry returns, so parameters set meanwhile are not reported to it.
+  // [ui] Runs VSTModuleCreate inside the entry point. The host does not know the instance until
+  // the entry returns, so parameters set meanwhile are not reported to it.
   void Create();
   bool Creating() const { return FCreating; }
 
   // ---- module events ---------------------------------------------------------------
   virtual void VSTModuleCreate() {}   // [ui] at creation, inside the entry point
   virtual void VSTModuleDestroy() {}  // [ui] at effClose, before the object is freed
-  virtual void VSTModuleProcessMidi(const TVstMidiEvent& Event) { (void)Event; }  // [audio]
+  virtual void VSTModuleProcessMidi(const TEngineMidi& Event) { (void)Event; }  // [audio]
   // Inputs and Outputs may be null (no channels, or the accumulating process, which adds nothing).
   virtual void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                            uint32_t SampleFrames);  // [audio] default: silence
@@ -100,43 +117,78 @@ public:
   virtual void VSTModuleEditGetSize(int& Width, int& Height);  // [ui]
   virtual float VSTModuleGetChunkParameter(int Index);       // [any]
   virtual void ProgramStoreChunk(int ProgramIndex) { (void)ProgramIndex; }  // [any] fill Programs[i].Chunk
-  virtual void ProgramLoadChunk(int ProgramIndex) { (void)ProgramIndex; }   // [any] read Programs[i].Chunk
+  // [any] Reads Programs[i].Chunk; false when it could not be read.
+  virtual bool ProgramLoadChunk(int ProgramIndex) { (void)ProgramIndex; return true; }
   // [ui] Opens the editor as a child of the host's window (HWND, or X11 Window id); an editor
   // still open goes first.
   virtual bool EditOpen(void* ParentWindow) { (void)ParentWindow; return false; }
   virtual void EditClose() {}  // [ui] closes the editor if one is open; harmless twice
-  // Runs on [audio] around every effProcessEvents and processReplacing call.
+  // [audio] Runs around every call that receives MIDI or runs a block.
   virtual void AudioCallEnter() {}
   virtual void AudioCallLeave() {}
 
+  // ---- the engine, as the formats drive it (klEngine.h) ----------------------------------
+  TEngineIdentity Identity() const override;
+  void SetSampleRate(float Rate) override { if (Rate > 0) FSampleRate.store(Rate); }
+  void SetBlockSize(int32_t Frames) override { if (Frames > 0) FBlockSize.store(Frames, std::memory_order_relaxed); }
+  void SetProcessing(bool On) override { (void)On; }
+  void ReceiveMidi(const TEngineMidi* Events, int Count, const TEngineTransport& Transport) override;
+  void ProcessBlock(uint32_t Frames, const TEngineTransport& Transport, float* const* Audio) override;
+  const TEngineMidi* MidiOut(int& Count) const override {
+    Count = FMidiOutCount;
+    return FMidiOut;
+  }
+  void ClearMidiOut() override { FMidiOutCount = 0; }
+  int ParameterTableSize() const override { return FNumParams; }
+  const TEngineParameter& ParameterInfo(int Index) const override { return FParameterTable[static_cast<size_t>(Index)]; }
+  float ParameterValueOf(int Index) const override { return const_cast<TVSTModule*>(this)->VSTModuleGetChunkParameter(Index); }
+  void SetParameterFromHost(int Index, float Value) override;
+  std::string ParameterDisplay(int Index) override;
+  bool GetState(bool Bank, std::vector<uint8_t>& Bytes) override;
+  bool SetState(bool Bank, const uint8_t* Bytes, size_t Size) override;
+  int32_t ProgramCount() const override { return static_cast<int32_t>(Programs.size()); }
+  std::string ProgramName(int32_t Index) const override;
+  void SetProgramName(int32_t Index, const std::string& Name) override;
+  int32_t CurrentProgram() const override { return FCurrentProgram.load(std::memory_order_relaxed); }  // [any]
+  void SetCurrentProgram(int32_t Index) override;
+  bool EditorSize(int& Width, int& Height) override;
+  bool OpenEditor(void* Parent, double HostScale) override;
+  void IdleEditor() override;
+  void CloseEditor() override { EditClose(); }
+  intptr_t VendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) override {
+    return VSTModuleVendorSpecific(Index, Value, Ptr, Opt);
+  }
+  void Destroy() override;
+
   // ---- services --------------------------------------------------------------------
-  float SampleRate() const { return FSampleRate.load(std::memory_order_relaxed); }
-  int32_t BlockSize() const { return FBlockSize; }
-  int32_t CurrentProgram() const { return FCurrentProgram; }
+  float SampleRate() const { return FSampleRate.load(std::memory_order_relaxed); }  // [any]
+  int32_t BlockSize() const { return FBlockSize.load(std::memory_order_relaxed); }  // [any]
+  // [ui] The host's own scale for the editor given when it last opened it; 0 when none.
+  double HostEditorScale() const { return FHostEditorScale; }
   // [any] The open editor, or none; set on [ui] only.
   IModuleEditor* EditorForm() const { return FEditor.load(std::memory_order_acquire); }
   void SetEditorForm(IModuleEditor* Editor) { FEditor.store(Editor, std::memory_order_release); }
 
   std::atomic<bool> EditorNeedsUpdate{false};
 
-  // [any] The host's callback; 0 when there is no host.
-  intptr_t CallHost(int32_t Opcode, int32_t Index = 0, intptr_t Value = 0, void* Ptr = nullptr, float Opt = 0);
-  // [audio] audioMasterGetTime, asked once per block (its events and its processing call);
-  // null when the host gives none.
-  const TVstTimeInfo* GetTimeInfo(int32_t Filter);
+  // [any] The format's host, or none (a module without a host: Winamp, the tools).
+  IEngineHost* EngineHost() const { return FHost; }
+  // [audio] The transport of the call in progress (its events and its block share the host's one
+  // answer); a stopped transport without time information outside such a call.
+  const TEngineTransport& BlockTransport() const { return FTransport; }
   // [ui] The host's product text, asked once; "Unknown" when it gives none.
   const std::string& HostProduct();
 
   // [any] Sets a parameter in its units: runs its change handler and sets EditorNeedsUpdate.
   void SetParameter(int Index, float Value);
-  // [any] The same, then tells the host (audioMasterAutomate with the normalised value), except
-  // while the module is being created.
+  // [any] The same, then tells the host (ParameterChanged), except while the module is being
+  // created.
   void SetParameterAutomated(int Index, float Value);
   // [any] By exact display name; raises "Unknown parameter name: <name>".
   void SetParameterByName(const std::string& Name, float Value);
-  // -1 when none. A module that keeps its own value table looks names up there.
+  // [any] -1 when none. A module that keeps its own value table looks names up there.
   virtual int ParameterIndexOf(const std::string& Name) const;
-  float NormalisedOf(int Index, float Value) const;     // Min..Max -> 0..1
+  float NormalisedOf(int Index, float Value) const;     // [any] Min..Max -> 0..1
 
   // [audio] Appends to the block's MIDI output; a full buffer overwrites its last record.
   // Inline: the note forms run once per note sent on [audio].
@@ -160,7 +212,7 @@ public:
     TMidiOutRun(const TMidiOutRun&) = delete;
     TMidiOutRun& operator=(const TMidiOutRun&) = delete;
     void Add(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
-      TVstMidiEvent* Slot = FNext <= FLast ? FNext++ : FLast;
+      TEngineMidi* Slot = FNext <= FLast ? FNext++ : FLast;
       WriteMidiRecord(*Slot, Status, Data1, Data2, Offset);
     }
     // A channel message of Kind (0x80, 0x90, ...). Without FullCheck the caller has made sure of
@@ -175,8 +227,8 @@ public:
 
   private:
     TVSTModule& FModule;
-    TVstMidiEvent* FNext;  // the next record to write
-    TVstMidiEvent* const FLast;
+    TEngineMidi* FNext;  // the next record to write
+    TEngineMidi* const FLast;
   };
   // [audio] The other channel messages, appended like MidiOut.
   void MidiCC(int32_t Channel, int32_t Number, int32_t Value, int32_t Offset);
@@ -186,77 +238,41 @@ public:
   void MidiPitchBend(int32_t Channel, int32_t Low7, int32_t High7, int32_t Offset);
   // [audio] The block's output so far.
   int MidiOutCount() const { return FMidiOutCount; }
-  const TVstMidiEvent& MidiOutEvent(int Index) const { return FMidiOut[Index]; }
+  const TEngineMidi& MidiOutEvent(int Index) const { return FMidiOut[Index]; }
 
-  // The dispatcher and the other host-facing functions, as the host calls them.
-  // [any] effProcessEvents on [audio], editor opcodes on [ui]. effClose frees the module.
-  intptr_t Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
-  void ProcessReplacing(float** Inputs, float** Outputs, int32_t SampleFrames);  // [audio]
-  // [audio] The deprecated accumulating form: runs the block, adds silence to the outputs.
-  void Process(float** Inputs, float** Outputs, int32_t SampleFrames);
-  void HostSetParameter(int32_t Index, float Normalised);  // [any]
-  float HostGetParameter(int32_t Index);                   // [any]
-  bool IsParameterIndex(int Index) const { return Index >= 0 && Index < FNumParams; }
-
-protected:
-  TVstHostCallback FHost;
+  bool IsParameterIndex(int Index) const { return Index >= 0 && Index < FNumParams; }  // [any]
 
 private:
-  static constexpr int32_t kMidiEventByteSize = 24;
   static uint8_t StatusOf(uint8_t Kind, int32_t Channel) { return static_cast<uint8_t>(Kind | (Channel & 0x0F)); }
   static uint8_t DataOf(int32_t V) { return static_cast<uint8_t>(V & 0x7F); }
-  // Every field is written, so a record needs no clearing first: four words, in the record's
-  // little-endian layout (type, byteSize | deltaFrames, flags | noteLength, noteOffset |
-  // midiData, detune, noteOffVelocity, reserved).
-  static void WriteMidiRecord(TVstMidiEvent& E, uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
-    static_assert(sizeof(TVstMidiEvent) == 32 && offsetof(TVstMidiEvent, midiData) == 24);
+  // Every byte is written, so a record needs no clearing first: one word, in the record's
+  // little-endian layout (offset, then status, data and the reserved byte).
+  static void WriteMidiRecord(TEngineMidi& E, uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
+    static_assert(sizeof(TEngineMidi) == 8 && offsetof(TEngineMidi, Status) == 4);
     static_assert(std::endian::native == std::endian::little);
-    const uint64_t Words[4] = {
-        uint64_t{static_cast<uint32_t>(vst::kVstMidiType)} | uint64_t{kMidiEventByteSize} << 32,
-        uint64_t{static_cast<uint32_t>(Offset)},
-        0,
-        uint64_t{Status} | uint64_t{Data1} << 8 | uint64_t{Data2} << 16,
-    };
-    auto* Bytes = reinterpret_cast<unsigned char*>(&E);
-    for (int i = 0; i < 4; ++i) std::memcpy(Bytes + 8 * i, &Words[i], 8);
+    const uint64_t Word = uint64_t{static_cast<uint32_t>(Offset)} | uint64_t{Status} << 32 | uint64_t{Data1} << 40 |
+                          uint64_t{Data2} << 48;
+    std::memcpy(&E, &Word, 8);
   }
-  intptr_t ParameterText(int32_t Opcode, int32_t Index, char* Text);
-  intptr_t ParameterPropertiesOf(int32_t Index, TVstParameterProperties* Out);
-  intptr_t ProgramName(int32_t Opcode, int32_t Index, char* Text);
-  intptr_t GetChunk(bool Program, void** Data);
-  intptr_t SetChunk(bool Program, const uint8_t* Data, intptr_t Size);
-  intptr_t ProcessEvents(const TVstEvents* Events);
-  intptr_t EditGetRect(TVstRect** Rect);
-  intptr_t EditIdle();
-  void RunBlock(float** Inputs, float** Outputs, int32_t SampleFrames);
-  void HandMidiOutToHost();
   void Close();
 
-  TVstEffect FEffect{};
+  IEngineHost* FHost = nullptr;
   int FNumParams = 0;
+  std::vector<TEngineParameter> FParameterTable;  // the settings' table as the formats read it
   std::unique_ptr<std::atomic<float>[]> FParameter;  // values in units, kept for modules that keep none
   std::atomic<float> FSampleRate{44100};
-  int32_t FBlockSize = 1024;
-  int32_t FCurrentProgram = 0;
+  std::atomic<int32_t> FBlockSize{1024};
+  std::atomic<int32_t> FCurrentProgram{0};
+  double FHostEditorScale = 0;  // [ui]
   std::atomic<IModuleEditor*> FEditor{nullptr};
   bool FHostProductAsked = false;
   bool FInEditIdle = false;  // [ui] an idle call made from inside one does nothing
-  bool FCreating = false;  // inside Create: the host does not have the effect record yet
-  // The host's time information asked during the current processing call, reused within it.
-  const TVstTimeInfo* FBlockTimeInfo = nullptr;  // [audio] the host's answer for the current block
-  bool FBlockTimeAsked = false;
-  bool FInAudioCall = false;
+  bool FCreating = false;  // inside Create: the host does not know the instance yet
+  TEngineTransport FTransport;  // [audio] the transport of the call in progress
   friend class TAudioCall;
   std::string FHostProduct;
-  std::vector<uint8_t> FChunkOut;  // bytes handed out by effGetChunk, valid until the next call
   // Host chunk calls may come on either thread: one at a time touches the programs' chunks.
   std::recursive_mutex FChunkLock;
-  TVstRect FEditRect{};
-  TVstMidiEvent FMidiOut[kMaxMidiOut];
+  TEngineMidi FMidiOut[kMaxMidiOut];
   int FMidiOutCount = 0;
-  struct {
-    int32_t numEvents;
-    intptr_t reserved;
-    TVstEvent* events[kMaxMidiOut];
-  } FMidiOutList{};
 };

@@ -26,12 +26,13 @@ void RegisterVSTModule(TVSTModule* Module) {
 
 }  // namespace
 
-TVSTModule* CreateVSTModule(TVstHostCallback Host, TVSTModuleFactory Factory) {
+TVSTModule* CreateVSTModule(IEngineHost* Host, TVSTModuleFactory Factory) {
   if (!Factory) return nullptr;
   try {
-    std::unique_ptr<TVSTModule> Module(Factory(Host));
+    std::unique_ptr<TVSTModule> Module(Factory());
     if (!Module) return nullptr;
     Module->Prepare();
+    Module->SetEngineHost(Host);
     Module->Create();
     try {
       RegisterVSTModule(Module.get());
@@ -45,15 +46,8 @@ TVSTModule* CreateVSTModule(TVstHostCallback Host, TVSTModuleFactory Factory) {
   }
 }
 
-TVstEffect* CreateVSTEffect(TVstHostCallback Host, TVSTModuleFactory Factory) {
-  TVSTModule* Module = CreateVSTModule(Host, Factory);
-  return Module ? Module->Effect() : nullptr;
-}
-
 void CloseVSTModule(TVSTModule* Module) {
-  if (!Module) return;
-  TVstEffect* Effect = Module->Effect();
-  Effect->dispatcher(Effect, vst::effClose, 0, 0, nullptr, 0);
+  if (Module) Module->Destroy();
 }
 
 void UnregisterVSTModule(TVSTModule* Module) {

@@ -1,21 +1,17 @@
-// What the library's entry points do: create a module through its factory and keep the list of
-// live instances.
+// What the library's entry points do, whatever the format: create a module through its factory
+// and keep the list of live instances.
 #pragma once
 #include <cstddef>
 
 #include "TVSTModule.h"
-#include "klVst2Abi.h"
 
-using TVSTModuleFactory = TVSTModule* (*)(TVstHostCallback Host);
+using TVSTModuleFactory = TVSTModule* (*)();
 
-// [ui] The VST entry: constructs, prepares and creates a module, records it and returns its
-// effect record; null when anything fails (nothing is left behind).
-TVstEffect* CreateVSTEffect(TVstHostCallback Host, TVSTModuleFactory Factory);
+// [ui] Constructs, prepares and creates a module telling Host (none: a module without a host),
+// records it and returns it; null when anything fails (nothing is left behind).
+TVSTModule* CreateVSTModule(IEngineHost* Host, TVSTModuleFactory Factory);
 
-// [ui] The same for callers that need the module itself (the Winamp DSP entry has no host).
-TVSTModule* CreateVSTModule(TVstHostCallback Host, TVSTModuleFactory Factory);
-
-// [ui] Closes a module the way a host does (effClose): destroy event, unrecord, free.
+// [ui] Ends a module the way a host does: its editor, the destroy event, unrecord, free.
 void CloseVSTModule(TVSTModule* Module);
 
 // [ui] Removes a closing module from the list; unknown modules are ignored.

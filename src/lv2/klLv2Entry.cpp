@@ -6,6 +6,7 @@
 #include <lv2/state/state.h>
 
 #include "klLv2Plugin.h"
+#include "klPluginFactory.h"
 #include "klLv2Ui.h"
 
 namespace {
@@ -15,7 +16,7 @@ TLv2Harmolo* Self(LV2_Handle Instance) { return static_cast<TLv2Harmolo*>(Instan
 LV2_Handle Instantiate(const LV2_Descriptor*, double Rate, const char*, const LV2_Feature* const* Features) {
   try {
     RegisterLv2Editor();
-    return new TLv2Harmolo(Rate, Features);
+    return new TLv2Harmolo(Rate, Features, CreateHarmoloEngine);
   } catch (...) {
     return nullptr;
   }

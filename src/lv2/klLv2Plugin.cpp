@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -17,23 +18,13 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include "TVSTModule.h"
-#include "klPluginFactory.h"
-#include "klVSTEntry.h"
-
 namespace {
-
-// The instance whose module is being made: its host callback has no effect record to find it by yet.
-thread_local TLv2Harmolo* GCreating = nullptr;
 
 LV2_URID_Map* FindMap(const LV2_Feature* const* Features) {
   for (int i = 0; Features && Features[i]; ++i)
     if (std::strcmp(Features[i]->URI, LV2_URID__map) == 0) return static_cast<LV2_URID_Map*>(Features[i]->data);
   return nullptr;
 }
-
-// Both VST 2 chunk requests take this index for "the current program only".
-constexpr int32_t kProgramChunk = 1;
 
 // A MIDI record in an atom sequence: the event's frame and atom header, 2 or 3 bytes padded to 8.
 constexpr uint32_t kMidiOutBytes = static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + 8;
@@ -94,7 +85,7 @@ bool SameBits(const float* Ports, const uint32_t* Taken) {
 
 }  // namespace
 
-TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) {
+TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features, TEngineFactory Factory) {
   LV2_URID_Map* Map = FindMap(Features);
   if (!Map) throw std::runtime_error("the host offers no URID map");
   auto Id = [Map](const char* Uri) { return Map->map(Map->handle, Uri); };
@@ -104,27 +95,14 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) 
            Id(HARMOLO_LV2_STATE_KEY)};
   for (uint32_t High = 0; High < 16; ++High)
     FMidiHeads[High] = static_cast<uint64_t>(FUrid.MidiEvent) << 32 | kMidiSizes[High];
-  for (int i = 0; i < kBatch; ++i) FMidiInList.events[i] = reinterpret_cast<TVstEvent*>(&FMidiIn[i]);
-  FTimeInfo.sampleRate = SampleRate;
-  FTimeInfo.tempo = 120;
-  FTimeInfo.timeSigNumerator = FTimeInfo.timeSigDenominator = 4;
-  FTimeInfo.flags = vst::kVstTransportChanged;
+  // The host always tells the transport through its positions: stopped until it says otherwise.
+  FTransport.Known = true;
 #if defined(__x86_64__)
   FWideCompare = __builtin_cpu_supports("avx2");
 #endif
-  for (TVstMidiEvent& M : FMidiIn) {
-    M.type = vst::kVstMidiType;
-    M.byteSize = sizeof(TVstMidiEvent);
-  }
-
-  GCreating = this;
-  FModule = CreateVSTModule(&HostCallback, CreateHarmoloModule);
-  GCreating = nullptr;
-  if (!FModule) throw std::runtime_error("the plug-in module could not be made");
-  FEffect = FModule->Effect();
-  FEffect->resvd1 = reinterpret_cast<intptr_t>(this);  // the host's field: how callbacks find us
-  FEffect->dispatcher(FEffect, vst::effOpen, 0, 0, nullptr, 0);
-  FEffect->dispatcher(FEffect, vst::effSetSampleRate, 0, 0, nullptr, static_cast<float>(SampleRate));
+  FEngine = Factory ? Factory(this) : nullptr;
+  if (!FEngine) throw std::runtime_error("the plug-in's engine could not be made");
+  FEngine->SetSampleRate(static_cast<float>(SampleRate));
   for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
     FUnconnected[i] = ParameterValue(i);
     FControl[i] = &FUnconnected[i];
@@ -133,10 +111,10 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features) 
 }
 
 TLv2Harmolo::~TLv2Harmolo() {
-  if (FModule) CloseVSTModule(FModule);
+  if (FEngine) FEngine->Destroy();
 }
 
-float TLv2Harmolo::ParameterValue(uint32_t Index) { return FModule->VSTModuleGetChunkParameter(static_cast<int>(Index)); }
+float TLv2Harmolo::ParameterValue(uint32_t Index) { return FEngine->ParameterValueOf(static_cast<int>(Index)); }
 
 void TLv2Harmolo::ConnectPort(uint32_t Port, void* Data) {
   if (Port == lv2ports::kEvents) [[likely]] {  // hosts may hand over another input sequence every block
@@ -162,11 +140,11 @@ void TLv2Harmolo::ConnectPort(uint32_t Port, void* Data) {
 }
 
 void TLv2Harmolo::Activate() {
-  FCarriedCount = 0;
-  FEffect->dispatcher(FEffect, vst::effMainsChanged, 0, 1, nullptr, 0);
+  FOrdered.Clear();
+  FEngine->SetProcessing(true);
 }
 
-void TLv2Harmolo::Deactivate() { FEffect->dispatcher(FEffect, vst::effMainsChanged, 0, 0, nullptr, 0); }
+void TLv2Harmolo::Deactivate() { FEngine->SetProcessing(false); }
 
 // ---- one block ---------------------------------------------------------------------------
 
@@ -175,12 +153,12 @@ void TLv2Harmolo::Deactivate() { FEffect->dispatcher(FEffect, vst::effMainsChang
 void TLv2Harmolo::Run(uint32_t Frames) {
   FRunThread.store(ThisThread(), std::memory_order_relaxed);
   TakeControlPorts();
-  BeginMidiOut(Frames);
+  BeginMidiOut();
   if (FEvents && FEvents->atom.size > sizeof(LV2_Atom_Sequence_Body)) [[unlikely]]
     ReadEvents(Frames);
-  FEffect->processReplacing(FEffect, nullptr, FAudio, static_cast<int32_t>(Frames));
-  EndMidiOut();
-  if (FRolling) FTimeInfo.samplePos += Frames;
+  FEngine->ProcessBlock(Frames, FTransport, FAudio);
+  WriteMidiOut(Frames);
+  if (FRolling) FTransport.Position += Frames;
   FRunThread.store(nullptr, std::memory_order_relaxed);
 }
 
@@ -205,19 +183,19 @@ void TLv2Harmolo::ReadEvents(uint32_t Frames) {
   if (Count > 0) FlushMidiIn(Count);
 }
 
-// A MIDI event into a record of the module's: false (the record untouched) for what it does not take.
-bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M) {
+// A MIDI event into a record of the engine's: false (the record untouched) for what it does not take.
+bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TEngineMidi& M) {
   const uint32_t Size = Event->body.size;
   if (Size - 1 > 2) return false;  // 1 to 3 bytes
   // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size.
   uint32_t Bytes;
   std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
   if (static_cast<uint8_t>(Bytes - 0x80) >= 0x70) return false;  // a channel message
-  // Its type, size and zero fields were set once.
   const uint64_t Frame = static_cast<uint64_t>(Event->time.frames);
-  M.deltaFrames = static_cast<int32_t>(Frame <= LastFrame ? Frame : Event->time.frames < 0 ? 0 : LastFrame);
+  M.Offset = static_cast<int32_t>(Frame <= LastFrame ? Frame : Event->time.frames < 0 ? 0 : LastFrame);
   Bytes &= kMidiMasks[Size];
-  std::memcpy(M.midiData, &Bytes, sizeof Bytes);
+  static_assert(offsetof(TEngineMidi, Status) == 4 && sizeof(TEngineMidi) == 8);
+  std::memcpy(&M.Status, &Bytes, sizeof Bytes);  // status, data, and a zero reserved byte
   return true;
 }
 
@@ -257,7 +235,7 @@ void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
   const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&Body);
   if (Object->body.otype != FUrid.TimePosition) return;
   ReadTransport(Object);
-  FTimeInfo.samplePos -= static_cast<double>(Event->time.frames);  // the block started that much earlier
+  FTransport.Position -= static_cast<double>(Event->time.frames);  // the block started that much earlier
 }
 
 // A port the host moved since the module last took it goes to the module in the parameter's units.
@@ -303,8 +281,7 @@ void TLv2Harmolo::TakeControlPort(uint32_t Index, uint32_t Bits) {
   float Value;
   std::memcpy(&Value, &Bits, sizeof Value);
   if (std::isnan(Value)) return;
-  const TVSTParameterProperty& P = FModule->ParameterProperties[Index];
-  FModule->SetParameter(static_cast<int>(Index), std::clamp(Value, P.Min, P.Max));
+  FEngine->SetParameterFromHost(static_cast<int>(Index), Value);
 }
 
 void TLv2Harmolo::SetTaken(uint32_t Index, float Value) { std::memcpy(&FTakenBits[Index], &Value, sizeof Value); }
@@ -315,203 +292,76 @@ void TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
   lv2_atom_object_get(Position, FUrid.TimeSpeed, &Speed, FUrid.TimeFrame, &Frame, 0);
   if (Speed && Speed->type == FUrid.AtomFloat) {
     FRolling = reinterpret_cast<const LV2_Atom_Float*>(Speed)->body != 0;
-    FTimeInfo.flags = vst::kVstTransportChanged | (FRolling ? vst::kVstTransportPlaying : 0);
+    FTransport.Playing = FRolling;
   }
   if (Frame && Frame->type == FUrid.AtomLong)
-    FTimeInfo.samplePos = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
+    FTransport.Position = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
 }
 
-void TLv2Harmolo::FlushMidiIn(int Count) {
-  FMidiInList.numEvents = Count;
-  FEffect->dispatcher(FEffect, vst::effProcessEvents, 0, 0, &FMidiInList, 0);
-  FMidiInList.numEvents = 0;
-}
+void TLv2Harmolo::FlushMidiIn(int Count) { FEngine->ReceiveMidi(FMidiIn, Count, FTransport); }
 
 // ---- MIDI out ----------------------------------------------------------------------------
-// The module's records mostly come in time order and inside the block: those go straight into
-// the host's sequence. The first one that does not (late, due at the next block, earlier than the
-// one before, or no room left) sends the block the careful way: what went out is taken back, and
-// all of it is put in time order at the block's end.
 
-void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
-  FBlockFrames = Frames;
-  FOutLastOffset = 0;
-  FOutCount = 0;
-  FOutInOrder = true;
+void TLv2Harmolo::BeginMidiOut() {
   FOutCapacity = FMidiOut ? FMidiOut->atom.size : 0;  // the host writes its buffer's room here before run
-  if (FMidiOut) {
-    FMidiOut->atom.type = FUrid.AtomSequence;
-    FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
-    FMidiOut->body.unit = 0;
-    FMidiOut->body.pad = 0;
-  }
-  if (FCarriedCount > 0) [[unlikely]] {
-    for (int i = 0; i < FCarriedCount; ++i) FOut[FOutCount++] = FCarried[i];
-    FOutReceived = FCarriedCount;
-    FCarriedCount = 0;
-    FOutInOrder = false;
-  }
+  if (!FMidiOut) return;
+  FMidiOut->atom.type = FUrid.AtomSequence;
+  FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
+  FMidiOut->body.unit = 0;
+  FMidiOut->body.pad = 0;
 }
 
-// [audio] Called by the module at the end of its block. Answers 1, as the host's call does.
-intptr_t TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
-  if (!Events) return 1;
-  const int32_t Count = Events->numEvents;
-  if (!FOutInOrder || !FMidiOut) [[unlikely]]
-    return ReceiveCarefully(Events, 0);
+// The engine's records, in time order inside the block, as MIDI events of the sequence; what the
+// host's buffer has no room for waits for the next block.
+void TLv2Harmolo::WriteMidiOut(uint32_t Frames) {
+  int RecordCount = 0;
+  const TEngineMidi* Records = FEngine->MidiOut(RecordCount);
+  if (RecordCount == 0 && FOrdered.Waiting() == 0) [[likely]]
+    return;
+  int Count = 0;
+  const TEngineMidi* Ordered = FOrdered.Order(Records, RecordCount, Frames, Count);
   // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
-  uint8_t* const Body = FMidiOutBytes + sizeof(LV2_Atom);
-  const uint32_t Size = FMidiOut->atom.size;
-  // How many more records may go straight out: the room WriteMidiOut allows, and no more
-  // records than a take-back can hold. The careful way takes the rest.
-  constexpr uint32_t kHead = sizeof(LV2_Atom) + kMidiOutBytes;
-  const uint32_t MaxSize = std::min<uint32_t>(FOutCapacity >= kHead ? FOutCapacity - kHead : 0,
-                                              sizeof(LV2_Atom_Sequence_Body) + (kBatch * 2 - 1) * kMidiOutBytes);
-  const uint32_t Fit = Size <= MaxSize ? (MaxSize - Size) / kMidiOutBytes + 1 : 0;
-  TVstEvent* const* const First = Events->events;
-  TVstEvent* const* const Stop = First + std::min<uint32_t>(static_cast<uint32_t>(std::max(Count, 0)), Fit);
-  const uint32_t Frames = FBlockFrames;
-  uint32_t Last = FOutLastOffset;
-  uint8_t* Out = Body + Size;
-  TVstEvent* const* Item = First;
-  for (; Item != Stop; ++Item) {
-    // The module's list: records of its own, never null. It sends nothing but MIDI; should a
-    // record not be, it is skipped (and the careful way may take over a record early).
-    const auto* M = reinterpret_cast<const TVstMidiEvent*>(*Item);
-    if (M->type != vst::kVstMidiType) [[unlikely]]
-      continue;
-    const uint32_t Offset = static_cast<uint32_t>(M->deltaFrames);  // a negative one wraps to a large one
-    if (Offset < Last || Offset >= Frames) [[unlikely]]
-      break;  // the careful way from here on
-    // The frame, the atom's size and type, the bytes: whole words (the fourth byte lands in the padding).
-    uint32_t Bytes;
-    std::memcpy(&Bytes, M->midiData, sizeof Bytes);
-    const uint64_t Frame = Offset;
-    std::memcpy(Out, &Frame, sizeof Frame);
-    std::memcpy(Out + offsetof(LV2_Atom_Event, body), &FMidiHeads[(Bytes & 0xFF) >> 4], sizeof(uint64_t));
-    std::memcpy(Out + sizeof(LV2_Atom_Event), &Bytes, sizeof Bytes);
-    Out += kMidiOutBytes;
-    Last = Offset;
-  }
-  FMidiOut->atom.size = static_cast<uint32_t>(Out - Body);
-  FOutLastOffset = Last;
-  const auto Taken = static_cast<int32_t>(Item - First);
-  return Taken == Count ? 1 : ReceiveCarefully(Events, Taken);
-}
-
-// The records from the first one that could not go straight out: into FOut, to be ordered at the block's end.
-intptr_t TLv2Harmolo::ReceiveCarefully(const TVstEvents* Events, int32_t From) {
-  if (FOutInOrder) TakeBackMidiOut();
-  for (int32_t i = From; i < Events->numEvents && FOutReceived < kBatch * 2; ++i) {
-    const TVstEvent* E = Events->events[i];
-    if (!E || E->type != vst::kVstMidiType) continue;
-    const auto* M = reinterpret_cast<const TVstMidiEvent*>(E);
-    FOut[FOutCount++] = {M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
-    ++FOutReceived;
-  }
-  return 1;
-}
-
-void TLv2Harmolo::TakeBackMidiOut() {
-  FOutInOrder = false;
-  if (FMidiOut) {
-    LV2_ATOM_SEQUENCE_FOREACH(FMidiOut, Event) {
-      const auto* Bytes = reinterpret_cast<const uint8_t*>(&Event->body + 1);
-      FOut[FOutCount++] = {static_cast<int32_t>(Event->time.frames), Bytes[0], Bytes[1], Bytes[2]};
+  constexpr uint32_t kHead = sizeof(LV2_Atom);
+  const uint32_t Room = FMidiOut && FOutCapacity >= kHead + sizeof(LV2_Atom_Sequence_Body)
+                            ? (FOutCapacity - kHead - sizeof(LV2_Atom_Sequence_Body)) / kMidiOutBytes
+                            : 0;
+  const int Fit = static_cast<int>(std::min<uint32_t>(Room, static_cast<uint32_t>(Count)));
+  if (Fit > 0) {
+    uint8_t* const Body = FMidiOutBytes + sizeof(LV2_Atom);
+    uint8_t* Out = Body + FMidiOut->atom.size;
+    for (int i = 0; i < Fit; ++i) {
+      const TEngineMidi& M = Ordered[i];
+      // The frame, the atom's size and type, the bytes: whole words (the fourth byte lands in the padding).
+      uint32_t Bytes;
+      std::memcpy(&Bytes, &M.Status, sizeof Bytes);
+      const uint64_t Frame = static_cast<uint32_t>(M.Offset);
+      std::memcpy(Out, &Frame, sizeof Frame);
+      std::memcpy(Out + offsetof(LV2_Atom_Event, body), &FMidiHeads[M.Status >> 4], sizeof(uint64_t));
+      std::memcpy(Out + sizeof(LV2_Atom_Event), &Bytes, sizeof Bytes);
+      Out += kMidiOutBytes;
     }
-    FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    FMidiOut->atom.size = static_cast<uint32_t>(Out - Body);
   }
-  FOutReceived = FOutCount;  // all that came went out: none was carried in
+  if (Fit < Count) [[unlikely]]
+    FOrdered.Unsent(Ordered, Count, Fit);
+  FEngine->ClearMidiOut();
 }
 
-void TLv2Harmolo::EndMidiOut() {
-  if (!FOutInOrder) [[unlikely]]
-    WriteOutput();
+// ---- the engine's notices ------------------------------------------------------------------
+
+void TLv2Harmolo::ParameterChanged(int Index, float Value) {
+  (void)Value;
+  // The editor's own changes: the port belongs to the host, so only the editor's port write
+  // may move it (a value the module set from a MIDI controller stays the module's).
+  ILv2ParameterListener* Listener = EditorListener();
+  if (Listener && Index >= 0 && Index < static_cast<int>(lv2ports::kParameters))
+    Listener->ParameterAutomated(static_cast<uint32_t>(Index), ParameterValue(static_cast<uint32_t>(Index)));
 }
 
-// A sequence is in time order within the block: late records (negative offsets) go out first,
-// records due at the next block's first frame wait for it, the rest keep the module's order.
-void TLv2Harmolo::WriteOutput() {
-  const int32_t Frames = static_cast<int32_t>(FBlockFrames);
-  for (int i = 0; i < FOutCount; ++i) FOut[i].Offset = std::max<int32_t>(FOut[i].Offset, 0);
-  for (int i = 1; i < FOutCount; ++i) {  // insertion sort: stable, in place, nearly sorted input
-    const TPending Item = FOut[i];
-    int j = i;
-    for (; j > 0 && FOut[j - 1].Offset > Item.Offset; --j) FOut[j] = FOut[j - 1];
-    FOut[j] = Item;
-  }
-  for (int i = 0; i < FOutCount; ++i) {
-    const TPending& P = FOut[i];
-    if (P.Offset >= Frames && Frames > 0) {
-      if (FCarriedCount < kBatch) FCarried[FCarriedCount++] = {P.Offset - Frames, P.Status, P.Data1, P.Data2};
-      continue;
-    }
-    WriteMidiOut(P);
-  }
-  FOutCount = 0;
-}
-
-// False when there is no room left in the host's buffer (or no buffer).
-bool TLv2Harmolo::WriteMidiOut(const TPending& P) {
-  if (!FMidiOut) return false;
-  if (sizeof(LV2_Atom) + FMidiOut->atom.size + kMidiOutBytes > FOutCapacity) return false;
-  auto* Event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(&FMidiOut->body) + FMidiOut->atom.size);
-  Event->time.frames = P.Offset;
-  Event->body.type = FUrid.MidiEvent;
-  Event->body.size = MidiSize(P.Status);
-  auto* Bytes = reinterpret_cast<uint8_t*>(&Event->body + 1);
-  Bytes[0] = P.Status;
-  Bytes[1] = P.Data1;
-  Bytes[2] = P.Data2;
-  FMidiOut->atom.size += kMidiOutBytes;
-  return true;
-}
-
-// ---- the module's host -------------------------------------------------------------------
-
-intptr_t KLVST_CALL TLv2Harmolo::HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
-                                              void* Ptr, float Opt) {
-  auto* Self = Effect ? reinterpret_cast<TLv2Harmolo*>(Effect->resvd1) : nullptr;
-  if (Self) [[likely]] {
-    // What every block asks, answered first.
-    if (Opcode == vst::audioMasterGetTime) return reinterpret_cast<intptr_t>(&Self->FTimeInfo);
-    if (Opcode == vst::audioMasterProcessEvents) return Self->ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
-    return Self->Answer(Opcode, Index, Value, Ptr, Opt);
-  }
-  return AnswerCreating(Effect, Opcode, Index, Value, Ptr, Opt);
-}
-
-// Before the effect record is ours: the instance being made answers, if any.
-// Takes the callback's own arguments, so that the hot path passes them on untouched.
-intptr_t TLv2Harmolo::AnswerCreating(TVstEffect*, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
-  TLv2Harmolo* Self = GCreating;
-  return Self ? Self->Answer(Opcode, Index, Value, Ptr, Opt) : Opcode == vst::audioMasterVersion ? 2400 : 0;
-}
-
-intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
-  (void)Value, (void)Opt;
-  switch (Opcode) {
-    case vst::audioMasterVersion: return 2400;
-    case vst::audioMasterGetTime: return reinterpret_cast<intptr_t>(&FTimeInfo);
-    case vst::audioMasterProcessEvents: return ReceiveMidiOut(static_cast<const TVstEvents*>(Ptr));
-    case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(FTimeInfo.sampleRate);
-    case vst::audioMasterAutomate: {
-      // The editor's own changes: the port belongs to the host, so only the editor's port write
-      // may move it (a value the module set from a MIDI controller stays the module's).
-      ILv2ParameterListener* Listener = EditorListener();
-      if (Listener && Index >= 0 && Index < static_cast<int32_t>(lv2ports::kParameters))
-        Listener->ParameterAutomated(static_cast<uint32_t>(Index), ParameterValue(static_cast<uint32_t>(Index)));
-      return 1;
-    }
-    case vst::audioMasterBeginEdit:
-    case vst::audioMasterEndEdit: {
-      ILv2ParameterListener* Listener = EditorListener();
-      if (Listener && Index >= 0 && Index < static_cast<int32_t>(lv2ports::kParameters))
-        Listener->ParameterTouched(static_cast<uint32_t>(Index), Opcode == vst::audioMasterBeginEdit);
-      return 1;
-    }
-    default: return 0;
-  }
+void TLv2Harmolo::ParameterGesture(int Index, bool Begin) {
+  ILv2ParameterListener* Listener = EditorListener();
+  if (Listener && Index >= 0 && Index < static_cast<int>(lv2ports::kParameters))
+    Listener->ParameterTouched(static_cast<uint32_t>(Index), Begin);
 }
 
 // What the module does inside a block (on the thread running it) is no editor's change.
@@ -523,10 +373,9 @@ ILv2ParameterListener* TLv2Harmolo::EditorListener() {
 // ---- state -------------------------------------------------------------------------------
 
 LV2_State_Status TLv2Harmolo::Save(LV2_State_Store_Function Store, LV2_State_Handle Handle) {
-  void* Data = nullptr;
-  const intptr_t Size = FEffect->dispatcher(FEffect, vst::effGetChunk, kProgramChunk, 0, &Data, 0);
-  if (Size <= 0 || !Data) return LV2_STATE_ERR_UNKNOWN;
-  return Store(Handle, FUrid.StateKey, Data, static_cast<size_t>(Size), FUrid.AtomChunk,
+  std::vector<uint8_t> Bytes;
+  if (!FEngine->GetState(false, Bytes)) return LV2_STATE_ERR_UNKNOWN;
+  return Store(Handle, FUrid.StateKey, Bytes.data(), Bytes.size(), FUrid.AtomChunk,
                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -536,7 +385,7 @@ LV2_State_Status TLv2Harmolo::Restore(LV2_State_Retrieve_Function Retrieve, LV2_
   const void* Data = Retrieve(Handle, FUrid.StateKey, &Size, &Type, &Flags);
   if (!Data) return LV2_STATE_ERR_NO_PROPERTY;
   if (Type != FUrid.AtomChunk) return LV2_STATE_ERR_BAD_TYPE;
-  FEffect->dispatcher(FEffect, vst::effSetChunk, kProgramChunk, static_cast<intptr_t>(Size), const_cast<void*>(Data), 0);
+  if (Size > 0) FEngine->SetState(false, static_cast<const uint8_t*>(Data), Size);
   ForgetPortChanges();
   return LV2_STATE_SUCCESS;
 }

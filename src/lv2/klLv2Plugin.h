@@ -1,5 +1,5 @@
-// The plug-in as an LV2 instance: a thin host of its own around one plug-in module, translating
-// ports, atoms and state onto the module's effect record.
+// The plug-in as an LV2 instance: ports, atoms and state translated onto the engine, the engine's
+// notices onto the ports and the editor.
 #pragma once
 #include <array>
 #include <atomic>
@@ -10,9 +10,8 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
-#include "klVst2Abi.h"
-
-class TVSTModule;
+#include "klEngine.h"
+#include "klOrderedMidiOut.h"
 
 namespace lv2ports {
 // The bundle's description (Harmolo.ttl) lists the ports in this order.
@@ -37,10 +36,10 @@ public:
   virtual void ParameterAutomated(uint32_t Index, float Value) = 0;  // [ui] in the parameter's units
 };
 
-class TLv2Harmolo {
+class TLv2Harmolo final : public IEngineHost {
 public:
-  // [ui] Throws when the host lacks the URID map or the module cannot be made.
-  TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features);
+  // [ui] Throws when the host lacks the URID map or the engine cannot be made.
+  TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features, TEngineFactory Factory);
   ~TLv2Harmolo();
   TLv2Harmolo(const TLv2Harmolo&) = delete;
   TLv2Harmolo& operator=(const TLv2Harmolo&) = delete;
@@ -50,20 +49,23 @@ public:
   void Deactivate();                            // [ui]
   void Run(uint32_t Frames);                    // [audio] allocates nothing, takes no lock
 
-  // [ui] The state is the module's program chunk, byte for byte.
+  // [ui] The state is the engine's program state, byte for byte.
   LV2_State_Status Save(LV2_State_Store_Function Store, LV2_State_Handle Handle);
   LV2_State_Status Restore(LV2_State_Retrieve_Function Retrieve, LV2_State_Handle Handle);
 
   // [ui] For an editor on the same instance (instance access).
-  TVSTModule& Module() { return *FModule; }
+  IEngine& Engine() { return *FEngine; }
   void SetParameterListener(ILv2ParameterListener* Listener) { FListener.store(Listener); }
   float ParameterValue(uint32_t Index);  // [any] in the parameter's units
 
+  // ---- the engine's notices --------------------------------------------------------------
+  void ParameterChanged(int Index, float Value) override;  // [any] to the editor's port write
+  void ParameterGesture(int Index, bool Begin) override;   // [ui] the editor's touch
+  void StateChanged() override {}                          // [any]
+  bool RequestEditorSize(int Width, int Height) override { (void)Width, (void)Height; return false; }  // [ui]
+  std::string HostProduct() override { return {}; }        // [ui] LV2 hosts do not say
+
 private:
-  static intptr_t KLVST_CALL HostCallback(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value,
-                                          void* Ptr, float Opt);
-  [[gnu::noipa]] static intptr_t AnswerCreating(TVstEffect* Effect, int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
-  [[gnu::noinline]] intptr_t Answer(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
   ILv2ParameterListener* EditorListener();
   void TakeControlPorts();
   [[gnu::noinline]] void TakeMovedPorts();
@@ -72,22 +74,13 @@ private:
   void SetTaken(uint32_t Index, float Value);
   [[gnu::noinline]] void ReadEvents(uint32_t Frames);
   [[gnu::noinline]] void ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames);
-  static bool ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M);
+  static bool ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TEngineMidi& M);
   [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
   [[gnu::noinline]] void ReadPositionsAfter(const LV2_Atom_Event* Event);
   void ReadTransport(const LV2_Atom_Object* Position);
   void FlushMidiIn(int Count);
-  struct TPending {
-    int32_t Offset;
-    uint8_t Status, Data1, Data2;
-  };
-  void BeginMidiOut(uint32_t Frames);
-  [[gnu::noinline]] intptr_t ReceiveMidiOut(const TVstEvents* Events);
-  [[gnu::noinline]] intptr_t ReceiveCarefully(const TVstEvents* Events, int32_t From);
-  [[gnu::noinline]] void TakeBackMidiOut();
-  void EndMidiOut();
-  [[gnu::noinline]] void WriteOutput();
-  bool WriteMidiOut(const TPending& P);
+  void BeginMidiOut();
+  [[gnu::noinline]] void WriteMidiOut(uint32_t Frames);
   void ForgetPortChanges();
 
   struct TUrids {
@@ -97,8 +90,7 @@ private:
   // A MIDI record's atom header (its size, then its type) by the status's high half.
   std::array<uint64_t, 16> FMidiHeads{};
 
-  TVSTModule* FModule = nullptr;
-  TVstEffect* FEffect = nullptr;
+  IEngine* FEngine = nullptr;
   std::atomic<ILv2ParameterListener*> FListener{nullptr};
   std::atomic<const void*> FRunThread{nullptr};  // the thread inside Run (its thread pointer), if any
 
@@ -115,31 +107,14 @@ private:
   uint8_t* FMidiOutBytes = nullptr;  // the same buffer, as the bytes records are written into
   float* FAudio[2] = {nullptr, nullptr};
 
-  // The host's transport as its time:Position objects last told it, kept where the module reads it;
-  // the frame moves on by itself while rolling, as hosts send a position only when something changes.
+  // The host's transport as its time:Position objects last told it; the frame moves on by itself
+  // while rolling, as hosts send a position only when something changes.
   bool FRolling = false;
-  TVstTimeInfo FTimeInfo{};
+  TEngineTransport FTransport{};
+  uint32_t FOutCapacity = 0;  // the room the host gave the output sequence this block
 
-  // The module's output of this block; a record due at the next block's first frame (the module
-  // may give offset n) waits for it in FCarried. The block's scalars come before the arrays, so
-  // that a block touches few cache lines.
-  uint32_t FOutCapacity = 0;
-  uint32_t FBlockFrames = 0;
-  uint32_t FOutLastOffset = 0;
-  int FOutCount = 0;
-  bool FOutInOrder = true;   // all so far went straight out; else they wait in FOut
-  int FOutReceived = 0;      // the careful way: the module's records this block (with those carried in)
-  int FCarriedCount = 0;
-
-  // This block's MIDI for the module, handed over in batches of the module's output room.
+  // This block's MIDI for the engine, handed over in batches.
   static constexpr int kBatch = 1024;
-  struct {
-    int32_t numEvents;
-    intptr_t reserved;
-    TVstEvent* events[kBatch];
-  } FMidiInList{};
-  TVstMidiEvent FMidiIn[kBatch]{};
-
-  TPending FOut[kBatch * 2]{};
-  TPending FCarried[kBatch]{};
+  TEngineMidi FMidiIn[kBatch]{};
+  TOrderedMidiOut FOrdered;  // the engine's output in time order, with what waits for a later block
 };

@@ -10,7 +10,7 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
-#include "TVSTModule.h"
+#include "klEngine.h"
 #include "klEditorHosting.h"
 #include "klLv2Plugin.h"
 #include "klLv2X11.h"
@@ -32,23 +32,20 @@ public:
   TLv2Editor(TLv2Harmolo& Plugin, unsigned long Parent, LV2UI_Write_Function Write, LV2UI_Controller Controller,
              const LV2UI_Resize* Resize, const LV2UI_Touch* Touch)
       : FPlugin(Plugin), FWrite(Write), FController(Controller), FTouch(Touch) {
-    TVstEffect* E = Effect();
-    TVstRect* Rect = nullptr;
-    E->dispatcher(E, vst::effEditGetRect, 0, 0, &Rect, 0);
-    if (Rect) FWidth = Rect->right - Rect->left, FHeight = Rect->bottom - Rect->top;
+    int Width = 0, Height = 0;
+    if (Engine().EditorSize(Width, Height)) FWidth = Width, FHeight = Height;
     if (!Parent) {
       FOwnWindow = std::make_unique<TLv2TopLevel>(FWidth, FHeight, "Harmolo");
       Parent = FOwnWindow->Window();
     }
-    if (!E->dispatcher(E, vst::effEditOpen, 0, 0, reinterpret_cast<void*>(Parent), 0)) throw std::bad_alloc();
+    if (!Engine().OpenEditor(reinterpret_cast<void*>(Parent), 0)) throw std::bad_alloc();
     FWindow = NewestChildWindow(Parent);  // the editor's window, which the host's toolkit embeds
     if (Resize && FWidth > 0) Resize->ui_resize(Resize->handle, FWidth, FHeight);
     FPlugin.SetParameterListener(this);
   }
   ~TLv2Editor() override {
     FPlugin.SetParameterListener(nullptr);
-    TVstEffect* E = Effect();
-    E->dispatcher(E, vst::effEditClose, 0, 0, nullptr, 0);
+    Engine().CloseEditor();
   }
   TLv2Editor(const TLv2Editor&) = delete;
   TLv2Editor& operator=(const TLv2Editor&) = delete;
@@ -56,8 +53,7 @@ public:
   LV2UI_Widget Widget() const { return reinterpret_cast<LV2UI_Widget>(FWindow); }
   // Non-zero once the user closed the window of our own: the host stops idling it then.
   int Idle() {
-    TVstEffect* E = Effect();
-    E->dispatcher(E, vst::effEditIdle, 0, 0, nullptr, 0);
+    Engine().IdleEditor();
     return FOwnWindow && FOwnWindow->Closed() ? 1 : 0;
   }
   int Show() {
@@ -79,7 +75,7 @@ public:
   }
 
 private:
-  TVstEffect* Effect() { return FPlugin.Module().Effect(); }
+  IEngine& Engine() { return FPlugin.Engine(); }
 
   TLv2Harmolo& FPlugin;
   LV2UI_Write_Function FWrite;

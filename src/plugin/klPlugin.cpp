@@ -10,6 +10,7 @@
 #include "klPluginFactory.h"
 #include "klStateStream.h"
 #include "klText.h"
+#include "klVSTEntry.h"
 #include "klVersion.h"
 
 namespace {
@@ -25,18 +26,21 @@ float StoredFloat(double V) {
 
 }  // namespace
 
-TVSTModule* CreateHarmoloModule(TVstHostCallback Host) { return new TVSTPlugin(Host); }
+TVSTModule* CreateHarmoloModule() { return new TVSTPlugin(); }
 
-TVSTPlugin::TVSTPlugin(TVstHostCallback Host) : TVSTPluginBase(Host) {
+IEngine* CreateHarmoloEngine(IEngineHost* Host) { return CreateVSTModule(Host, CreateHarmoloModule); }
+
+TVSTPlugin::TVSTPlugin() {
   EffectName = "Harmolo";
   ProductName = "Harmolo";
   VendorName = "Kelvane";
-  UniqueID = vst::FourCC('k', 'l', '0', '5');
+  UniqueID = vstmodule::FourCC('k', 'l', '0', '5');
   VersionMajor = HARMOLO_EFFECT_VERSION_MAJOR;
   VersionMinor = HARMOLO_EFFECT_VERSION_MINOR;
   VersionRelease = HARMOLO_EFFECT_VERSION_RELEASE;
-  PlugCategory = vst::kPlugCategSynth;
-  Flags = vst::effFlagsHasEditor | vst::effFlagsCanReplacing | vst::effFlagsProgramChunks | vst::effFlagsIsSynth;
+  PlugCategory = vstmodule::vpcSynth;
+  Flags = vstmodule::effFlagsHasEditor | vstmodule::effFlagsCanReplacing | vstmodule::effFlagsProgramChunks |
+          vstmodule::effFlagsIsSynth;
   NumInputs = 0;
   NumOutputs = 2;
   IORatio = 1;
@@ -158,17 +162,17 @@ void TVSTPlugin::Transpose_CustomParameterDisplay(int Index, std::string& Text) 
 
 // ---- chord generation ----------------------------------------------------------------------------
 
-void TVSTPlugin::VSTModuleProcessMidi(const TVstMidiEvent& Event) {
+void TVSTPlugin::VSTModuleProcessMidi(const TEngineMidi& Event) {
   TVSTPluginBase::VSTModuleProcessMidi(Event);
-  int32_t Channel = Event.midiData[0] & 0x0F;
-  uint8_t Kind = Event.midiData[0] & 0xF0;
-  int32_t Data1 = Event.midiData[1] & 0x7F;
-  int32_t Data2 = Event.midiData[2] & 0x7F;
+  int32_t Channel = Event.Status & 0x0F;
+  uint8_t Kind = Event.Status & 0xF0;
+  int32_t Data1 = Event.Data1 & 0x7F;
+  int32_t Data2 = Event.Data2 & 0x7F;
   // While the transport stands still every event counts as arriving at the start of the coming block.
-  const TVstTimeInfo* Info = GetTimeInfo(0);
-  bool Playing = Info && (Info->flags & vst::kVstTransportPlaying);
-  double Base = Playing ? Info->samplePos : static_cast<double>(SampleCounter);
-  int32_t Delta = Playing ? Event.deltaFrames : 0;
+  const TEngineTransport& Transport = BlockTransport();
+  bool Playing = Transport.Playing;
+  double Base = Playing ? Transport.Position : static_cast<double>(SampleCounter);
+  int32_t Delta = Playing ? Event.Offset : 0;
   double NoteTime = Base + Delta;
 
   if (Kind == 0x90 && Data2 > 0) {
@@ -471,13 +475,13 @@ void TVSTPlugin::PassThrough(uint8_t Kind, int32_t Channel, int32_t Data1, int32
 void TVSTPlugin::VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                              uint32_t SampleFrames) {
   TVSTPluginBase::VSTModuleProcess32Replacing(Inputs, Outputs, SampleFrames);
-  const TVstTimeInfo* Info = GetTimeInfo(2);
-  bool Playing = Info && (Info->flags & vst::kVstTransportPlaying);
+  const TEngineTransport& Transport = BlockTransport();
+  bool Playing = Transport.Playing;
   double BlockStart;
   FBlocks.store(FBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (Playing) {
     if (!TransportPlaying) SetLearnMode(lmNone);
-    BlockStart = Info->samplePos;
+    BlockStart = Transport.Position;
   } else if (TransportPlaying) {
     SendAtStop();
     TransportPlaying = false;

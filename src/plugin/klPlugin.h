@@ -23,7 +23,7 @@ public:
   // for every sounding note; the rest of it is left out, so a release always fits.
   static constexpr size_t kQueueCapacity = 16384;
 
-  explicit TVSTPlugin(TVstHostCallback Host);
+  TVSTPlugin();
   ~TVSTPlugin() override;
 
   void VSTModuleCreate() override;
@@ -34,7 +34,7 @@ public:
     TVSTPluginBase::AudioCallEnter();
     if (ChordSwitches) ChordSwitches->EnterCall();
   }
-  void VSTModuleProcessMidi(const TVstMidiEvent& Event) override;  // [audio]
+  void VSTModuleProcessMidi(const TEngineMidi& Event) override;  // [audio]
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                    uint32_t SampleFrames) override;  // [audio]
 

@@ -22,9 +22,8 @@ constexpr intptr_t kWheelNotice = 0x57686565;  // "Whee"
 
 }  // namespace
 
-TVSTPluginBase::TVSTPluginBase(TVstHostCallback Host)
-    : TVSTModule(Host),
-      FactoryPresetsSource([] { return FactoryPresetsFolderOf(LibraryFilePath()); }),
+TVSTPluginBase::TVSTPluginBase()
+    : FactoryPresetsSource([] { return FactoryPresetsFolderOf(LibraryFilePath()); }),
       FEditorLink(*this) {
   if (const TEditorClass* Class = EditorClass()) {
     EditorWidth = Class->Width;
@@ -228,10 +227,10 @@ void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
   Programs[static_cast<size_t>(ProgramIndex)].Chunk = Chunk.SaveToBytes();
 }
 
-void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
-  if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return;
+bool TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
+  if (ProgramIndex < 0 || ProgramIndex >= static_cast<int>(Programs.size())) return false;
   const std::vector<uint8_t>& Bytes = Programs[static_cast<size_t>(ProgramIndex)].Chunk;
-  if (Bytes.size() < 9) return;
+  if (Bytes.size() < 9) return false;
   // The state's writers then leave the editor to its own thread.
   TStateStore::THostCall Call(FState);
   FParameterValues->ResetAll();
@@ -241,9 +240,11 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   } catch (const std::exception& E) {
     // A damaged container from the host: the parameters stay at their defaults and the user hears of it.
     ShowError("Load Preset", "Error loading preset.", E.what(), nullptr);
-    return;
+    return false;
   }
-  if (!LoadState(Chunk, true, nullptr)) FParameterValues->ResetAll();
+  if (LoadState(Chunk, true, nullptr)) return true;
+  FParameterValues->ResetAll();
+  return false;
 }
 
 // ---- settings, skins and host ------------------------------------------------------------------
@@ -276,7 +277,8 @@ void TVSTPluginBase::ChooseZoom(int32_t Zoom) {
 }
 
 bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
-  return CallHost(vst::audioMasterSizeWindow, Width, Height) != 0;
+  IEngineHost* Host = EngineHost();
+  return Host && Host->RequestEditorSize(Width, Height);
 }
 
 void TVSTPluginBase::SetLowestOctave(int32_t V) {
@@ -310,8 +312,7 @@ void TVSTPluginBase::TouchParameter(const std::string& Name) {
   if (IsHostLive() || IsHostBitwig() || IsHostUnknown()) return;
   int Index = ParameterIndexOf(Name);
   if (Index < 0 || Index >= FParameterValues->Count()) return;
-  CallHost(vst::audioMasterAutomate, Index, 0, nullptr,
-           NormalisedOf(Index, FParameterValues->Items(Index).Value()));
+  if (IEngineHost* Host = EngineHost()) Host->ParameterChanged(Index, FParameterValues->Items(Index).Value());
 }
 
 void TVSTPluginBase::NotifyStateChanged() {

@@ -36,7 +36,7 @@ class TVSTPluginBase : public TVSTModule,
                        private IEditorSite,
                        private IStateOwner {
 public:
-  explicit TVSTPluginBase(TVstHostCallback Host);
+  TVSTPluginBase();
   ~TVSTPluginBase() override;
 
   // ---- identity, filled by the plug-in module -------------------------------------------
@@ -59,8 +59,8 @@ public:
   void VSTModuleCreate() override;
   void VSTModuleDestroy() override;
   // [audio] Controller learning and mapping; every other message passes untouched.
-  void VSTModuleProcessMidi(const TVstMidiEvent& Event) override {
-    if ((Event.midiData[0] & 0xF0) == 0xB0) ControllerIn(Event.midiData[1] & 0x7F, Event.midiData[2] & 0x7F);
+  void VSTModuleProcessMidi(const TEngineMidi& Event) override {
+    if ((Event.Status & 0xF0) == 0xB0) ControllerIn(Event.Data1 & 0x7F, Event.Data2 & 0x7F);
   }
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                    uint32_t SampleFrames) override;
@@ -70,7 +70,7 @@ public:
   void VSTModuleEditGetSize(int& Width, int& Height) override;
   float VSTModuleGetChunkParameter(int Index) override;
   void ProgramStoreChunk(int ProgramIndex) override { VSTPluginBasePrograms0StoreChunk(ProgramIndex); }  // [any]
-  void ProgramLoadChunk(int ProgramIndex) override { VSTPluginBasePrograms0LoadChunk(ProgramIndex); }    // [any]
+  bool ProgramLoadChunk(int ProgramIndex) override { return VSTPluginBasePrograms0LoadChunk(ProgramIndex); }  // [any]
   void AudioCallEnter() override { FReadEpoch.Enter(); }
   void AudioCallLeave() override { FReadEpoch.Leave(); }
 
@@ -113,7 +113,7 @@ public:
   // [any] but [audio]. The host's chunk calls, on whichever thread the host chose: what they have
   // to tell the editor reaches it at the next edit idle.
   void VSTPluginBasePrograms0StoreChunk(int ProgramIndex);
-  void VSTPluginBasePrograms0LoadChunk(int ProgramIndex);
+  bool VSTPluginBasePrograms0LoadChunk(int ProgramIndex);  // false when the chunk could not be read
 
   // ---- presets -------------------------------------------------------------------------
   std::string PresetFile(const std::string& Name) const;  // PresetsFolder + Name + ".kelvanep"

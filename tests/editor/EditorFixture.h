@@ -54,16 +54,16 @@ protected:
     TDesktop::Get().Settle();
   }
   // The host's edit-idle call.
-  void EditIdle() { Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0); }
+  void EditIdle() { Dispatch(vst::effEditIdle, 0, 0, nullptr, 0); }
   // The host's chunk calls.
   std::vector<uint8_t> GetChunk() {
     void* Data = nullptr;
-    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+    intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
     const uint8_t* Bytes = static_cast<const uint8_t*>(Data);
     return std::vector<uint8_t>(Bytes, Bytes + Size);
   }
   void SetChunk(std::vector<uint8_t> Bytes) {
-    Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
+    Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
   }
   // The chunk taken from this instance, restored into a new one as the host restores a project.
   void ReopenFromChunk() {

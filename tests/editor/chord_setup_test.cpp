@@ -149,10 +149,10 @@ protected:
     TVstEvents List{};
     List.numEvents = 1;
     List.events[0] = reinterpret_cast<TVstEvent*>(&E);
-    Plugin->Dispatch(vst::effProcessEvents, 0, 0, &List, 0);
+    Dispatch(vst::effProcessEvents, 0, 0, &List, 0);
   }
   void HostNoteOff(uint8_t Note) { HostNoteOn(Note, 0); }
-  void HostEditIdle() { Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0); }
+  void HostEditIdle() { Dispatch(vst::effEditIdle, 0, 0, nullptr, 0); }
   // Note events that reached the host, as (status, note, velocity).
   std::vector<std::tuple<int, int, int>> SentNotes() const {
     std::vector<std::tuple<int, int, int>> R;
@@ -513,7 +513,7 @@ TEST_F(ChordSetupTest, TheStoredSlotsComeBackThroughTheHostChunk) {
   ASSERT_EQ(Stored.Slots[7].GetNotesText(), "0,5,10,15,-7");
 
   void* Data = nullptr;
-  intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+  intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
   ASSERT_GT(Size, 0);
   std::vector<uint8_t> Chunk(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size);
   Plugin->SetEditorForm(nullptr);
@@ -522,13 +522,13 @@ TEST_F(ChordSetupTest, TheStoredSlotsComeBackThroughTheHostChunk) {
 
   Create();  // a new instance, as a host makes when it reopens the project
   ASSERT_EQ(Slots().Slots[7].Name, "Dominant 7");
-  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), Chunk.data(), 0);
+  Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), Chunk.data(), 0);
   const TChordSetup Loaded = Slots();
   for (int I = 0; I < TChordSetup::kCount; ++I) EXPECT_EQ(Loaded.Slots[I], Stored.Slots[I]) << I;
   EXPECT_EQ(Loaded.OctaveSwitch, Stored.OctaveSwitch);
   EXPECT_EQ(Loaded.SelectedIndex, Stored.SelectedIndex);
   void* Again = nullptr;
-  intptr_t AgainSize = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Again, 0);
+  intptr_t AgainSize = Dispatch(vst::effGetChunk, 1, 0, &Again, 0);
   EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(Again), static_cast<uint8_t*>(Again) + AgainSize), Chunk);
 }
 
@@ -632,13 +632,13 @@ TEST_F(ChordSetupTest, AChordPlayedIntoARowFillsItWithOffsetsAndAName) {
   // Stored with the typed rows in the page's one publication, and so in the host's chunk.
   P.Click(Centre(Page.btnBack));
   void* Data = nullptr;
-  intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+  intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
   std::vector<uint8_t> Chunk(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size);
   Plugin->SetEditorForm(nullptr);
   Editor.reset();
   TDesktop::Get().Settle();
   Create();
-  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), Chunk.data(), 0);
+  Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), Chunk.data(), 0);
   for (const TLearnCase& C : Cases) {
     EXPECT_EQ(Slots().Slots[C.Row].Name, C.Name);
     EXPECT_EQ(Slots().Slots[C.Row].GetNotesText(), C.Notes);
@@ -717,7 +717,7 @@ TEST_F(ChordSetupTest, AStopWhileLearningLetsTheNextChordPlayedBeLearned) {
 
 // Heard from the row's key in middle C's octave: E is MIDI 64.
 TEST_F(ChordSetupTest, APressOnARowsKeyPlaysItsChordAsTypedFromThatKey) {
-  Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+  Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
   SetParam("Note2 Start", 10);  // the note rows apply as for a played key: 441 samples
   SetParam("Note3 Velocity Scale", -50);
   TfrmChordSetup& Page = OpenPage();
@@ -742,7 +742,7 @@ TEST_F(ChordSetupTest, APressOnARowsKeyPlaysItsChordAsTypedFromThatKey) {
 
 // A second press while the chord sounds starts it again, half a second from then.
 TEST_F(ChordSetupTest, APressWhileTheChordSoundsStartsItAgain) {
-  Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+  Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
   TfrmChordSetup& Page = OpenPage();
   Block(512);
   P.Click(Centre(Page.lblRow[2]));  // D: Minor

@@ -49,7 +49,7 @@ TEST_F(EditorFixture, WindowHasItsDesignedLayoutAndGivesTheHostItsSize) {
   EXPECT_EQ(Editor->btnSetup->Caption(), "Chord Setup");
   EXPECT_EQ(Editor->Rows[3].lblNote->Caption(), "Note 4");
   TVstRect* Rect = nullptr;
-  Plugin->Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0);
+  Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0);
   ASSERT_NE(Rect, nullptr);
   EXPECT_EQ(Rect->right - Rect->left, 708);
   EXPECT_EQ(Rect->bottom - Rect->top, 552);
@@ -137,7 +137,7 @@ TEST_F(EditorFixture, ControlsFollowTheHostsChangesAtEditIdleAndOnlyThoseRepaint
   for (const auto& B : Editor->Bindings()) Painted.push_back(B.Control->PaintCount);
   // The host moves one parameter: nothing is reported back to it, and one control repaints.
   int Index = Plugin->ParameterValues().FindByName("Note2 End");
-  Plugin->HostSetParameter(Index, 0.3f);
+  Vst2->SetParameter(Index, 0.3f);
   Host.Automations.clear();
   EXPECT_FLOAT_EQ(Editor->Rows[1].sliderEnd->Value(), 0);
   EditIdle();
@@ -189,10 +189,10 @@ TEST_F(EditorFixture, APanelsNewLookShowsAtOnceAndItsOldLookComesBackExactly) {
 TEST_F(EditorFixture, WheelNoticeFocusesTheControlUnderThePointerButNoButton) {
   TklGuiStitchedDial* Dial = Editor->Rows[2].dialVelocity;
   P.MouseMove(At(Dial));
-  EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
+  EXPECT_EQ(Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
   EXPECT_EQ(Editor->FocusedWidget(), Dial);
   P.MouseMove(At(Editor->btnSetup));
-  Plugin->Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0);
+  Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0);
   EXPECT_EQ(Editor->FocusedWidget(), Dial);
   // The window's own wheel does the same after the control turned.
   TklSlider* Slider = Editor->Rows[4].sliderStart;

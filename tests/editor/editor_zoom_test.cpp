@@ -139,7 +139,7 @@ TEST_F(EditorFixture, ZoomMenuStoresTheChoiceAsksTheHostForTheSizeAndRedraws) {
   EXPECT_EQ(Editor->Buffer().Width(), 1416);
   EXPECT_EQ(Editor->Buffer().Height(), 1104);
   TVstRect* Rect = nullptr;
-  ASSERT_EQ(Plugin->Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
+  ASSERT_EQ(Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
   EXPECT_EQ(Rect->right - Rect->left, 1416);
   EXPECT_EQ(Rect->bottom - Rect->top, 1104);
   EXPECT_EQ(TIniFile(Settings).ReadInteger("Config", "Zoom", -1), 200);
@@ -174,9 +174,9 @@ TEST_F(EditorFixture, AStoredZoomOpensTheEditorAtItsSizeThroughTheHostsCall) {
   CloseEditor();
   RegisterHarmoloEditor();
   void* const Parent = reinterpret_cast<void*>(uintptr_t{0x1234});
-  ASSERT_EQ(Plugin->Dispatch(vst::effEditOpen, 0, 0, Parent, 0), 1);
+  ASSERT_EQ(Dispatch(vst::effEditOpen, 0, 0, Parent, 0), 1);
   TVstRect* Rect = nullptr;
-  ASSERT_EQ(Plugin->Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
+  ASSERT_EQ(Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
   EXPECT_EQ(Rect->right - Rect->left, 1416);
   EXPECT_EQ(Rect->bottom - Rect->top, 1104);
   const std::vector<TWindow*>& Open = TDesktop::Get().Windows();
@@ -184,5 +184,5 @@ TEST_F(EditorFixture, AStoredZoomOpensTheEditorAtItsSizeThroughTheHostsCall) {
   EXPECT_EQ(Open.front()->Width(), 708) << "the layout stays in its own units";
   EXPECT_EQ(Open.front()->Buffer().Width(), 1416);
   EXPECT_EQ(Open.front()->Buffer().Height(), 1104);
-  Plugin->Dispatch(vst::effEditClose, 0, 0, nullptr, 0);
+  Dispatch(vst::effEditClose, 0, 0, nullptr, 0);
 }

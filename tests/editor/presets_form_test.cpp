@@ -201,7 +201,7 @@ TEST_F(PresetsFormTest, OkDoubleClickOpenAndEnterLoadTheChosenPresetThroughThePl
 TEST_F(PresetsFormTest, APresetLoadedInTheBrowserIsInTheHostsChunkAndComesBackFromIt) {
   auto HostChunk = [this] {
     void* Data = nullptr;
-    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+    intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
     return Size > 0 ? std::vector<uint8_t>(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size)
                     : std::vector<uint8_t>();
   };
@@ -216,7 +216,7 @@ TEST_F(PresetsFormTest, APresetLoadedInTheBrowserIsInTheHostsChunkAndComesBackFr
 
   Create();  // a new instance, as a host makes when it reopens the project
   ASSERT_EQ(Param("Transpose"), 0);
-  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), const_cast<uint8_t*>(Chunk.data()), 0);
+  Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Chunk.size()), const_cast<uint8_t*>(Chunk.data()), 0);
   EXPECT_EQ(Param("Transpose"), 7);
   EXPECT_EQ(Plugin->PresetName(), "Pad");
   EXPECT_EQ(HostChunk(), Chunk);

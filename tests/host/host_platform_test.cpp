@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TVSTModule.h"
+#include "klVst2Effect.h"
 #include "klCommon.h"
 #include "klTestHost.h"
 #include "klVSTEntry.h"
@@ -38,12 +39,13 @@ struct TProbe {
   int EditIdles = 0;
   int Destroyed = 0;
   int EditorWidth = -1, EditorHeight = -1;  // what VSTModuleEditGetSize answers; -1 leaves it
+  TEngineTransport Transport;  // as the last MIDI event found it
 };
 TProbe GProbe;
 
 class TProbeModule : public TVSTModule {
 public:
-  explicit TProbeModule(TVstHostCallback Host) : TVSTModule(Host) {
+  TProbeModule() {
     EffectName = std::string(40, 'E');
     VendorName = std::string(70, 'V');
     ProductName = "Probe";
@@ -68,8 +70,9 @@ public:
     Programs = {{"Default", {}}, {"Second", {}}};
   }
   void VSTModuleDestroy() override { ++GProbe.Destroyed; }
-  void VSTModuleProcessMidi(const TVstMidiEvent& E) override {
-    MidiOut(E.midiData[0], E.midiData[1], E.midiData[2], E.deltaFrames);
+  void VSTModuleProcessMidi(const TEngineMidi& E) override {
+    GProbe.Transport = BlockTransport();
+    MidiOut(E.Status, E.Data1, E.Data2, E.Offset);
   }
   void VSTModuleEditIdle() override { ++GProbe.EditIdles; }
   intptr_t VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void*, float) override { return Index + Value; }
@@ -80,20 +83,21 @@ public:
     ++GProbe.Stores;
     Programs[i].Chunk = BytesOf("P" + std::to_string(i) + "#" + std::to_string(GProbe.Stores));
   }
-  void ProgramLoadChunk(int i) override {
+  bool ProgramLoadChunk(int i) override {
     if (Programs[i].Chunk == BytesOf("throw")) throw EklError("bad chunk");
     GProbe.Loads.emplace_back(i, Programs[i].Chunk);
+    return true;
   }
 };
 
-TVSTModule* MakeProbe(TVstHostCallback Host) { return new TProbeModule(Host); }
+TVSTModule* MakeProbe() { return new TProbeModule(); }
 
 class TFailingModule : public TProbeModule {
 public:
   using TProbeModule::TProbeModule;
   void VSTModuleCreate() override { throw EklError("cannot create"); }
 };
-TVSTModule* MakeFailing(TVstHostCallback Host) { return new TFailingModule(Host); }
+TVSTModule* MakeFailing() { return new TFailingModule(); }
 
 // Sets parameters while it is being created, as a module's init preset does.
 class TPresettingModule : public TProbeModule {
@@ -104,11 +108,17 @@ public:
     SetParameterByName("Plain", 0.5f);
   }
 };
-TVSTModule* MakePresetting(TVstHostCallback Host) { return new TPresettingModule(Host); }
+TVSTModule* MakePresetting() { return new TPresettingModule(); }
 
-TVstEffect* KLVST_CALL ProbeEntry(TVstHostCallback Host) { return CreateVSTEffect(Host, &MakeProbe); }
-TVstEffect* KLVST_CALL PresettingEntry(TVstHostCallback Host) { return CreateVSTEffect(Host, &MakePresetting); }
-TVstEffect* KLVST_CALL FailingEntry(TVstHostCallback Host) { return CreateVSTEffect(Host, &MakeFailing); }
+IEngine* ProbeEngine(IEngineHost* Host) { return CreateVSTModule(Host, &MakeProbe); }
+
+TVstEffect* KLVST_CALL ProbeEntry(TVstHostCallback Host) { return TVst2Effect::Create(Host, &ProbeEngine); }
+TVstEffect* KLVST_CALL PresettingEntry(TVstHostCallback Host) {
+  return TVst2Effect::Create(Host, [](IEngineHost* H) -> IEngine* { return CreateVSTModule(H, &MakePresetting); });
+}
+TVstEffect* KLVST_CALL FailingEntry(TVstHostCallback Host) {
+  return TVst2Effect::Create(Host, [](IEngineHost* H) -> IEngine* { return CreateVSTModule(H, &MakeFailing); });
+}
 
 class PlatformTest : public ::testing::Test {
 protected:
@@ -116,7 +126,7 @@ protected:
     GProbe = TProbe{};
     Host = std::make_unique<TTestHost>(&ProbeEntry);
   }
-  TProbeModule& Module() { return *static_cast<TProbeModule*>(TVSTModule::FromEffect(Host->Effect())); }
+  TProbeModule& Module() { return *static_cast<TProbeModule*>(static_cast<TVSTModule*>(TVst2Effect::EngineOf(Host->Effect()))); }
   std::unique_ptr<TTestHost> Host;
 };
 
@@ -133,7 +143,8 @@ TEST_F(PlatformTest, EffectRecordCarriesTheModuleSettings) {
   EXPECT_EQ(E->uniqueID, 0x74657374);
   EXPECT_EQ(E->version, 1203);
   EXPECT_EQ(E->ioRatio, 1.0f);
-  EXPECT_EQ(E->object, static_cast<void*>(&Module()));
+  EXPECT_NE(E->object, nullptr);
+  EXPECT_EQ(TVst2Effect::EngineOf(E), static_cast<IEngine*>(&Module()));
   EXPECT_NE(E->process, nullptr);
   EXPECT_NE(E->processReplacing, nullptr);
   EXPECT_NE(reinterpret_cast<void*>(E->process), reinterpret_cast<void*>(E->processReplacing));
@@ -389,13 +400,20 @@ TEST_F(PlatformTest, MidiSendersBuildTheirMessages) {
                                  {0xC4, 9, 0},    {0xD5, 40, 0}, {0xE6, 0, 64}};
   ASSERT_EQ(M.MidiOutCount(), 7);
   for (int i = 0; i < 7; ++i) {
-    const TVstMidiEvent& E = M.MidiOutEvent(i);
-    EXPECT_EQ(E.type, vst::kVstMidiType);
-    EXPECT_EQ(E.byteSize, 24);
-    EXPECT_EQ(E.deltaFrames, 5 + i);
-    EXPECT_EQ(E.flags, 0);
-    EXPECT_EQ(std::memcmp(E.midiData, Expected[i], 3), 0) << i;
-    EXPECT_EQ(E.midiData[3], 0);
+    const TEngineMidi& E = M.MidiOutEvent(i);
+    EXPECT_EQ(E.Offset, 5 + i);
+    EXPECT_EQ(E.Status, Expected[i][0]) << i;
+    EXPECT_EQ(E.Data1, Expected[i][1]) << i;
+    EXPECT_EQ(E.Data2, Expected[i][2]) << i;
+    EXPECT_EQ(E.Reserved, 0);
+  }
+  // And as the host gets them: VST 2 MIDI records, in the order they were made.
+  Host->ProcessBlock({}, 64);
+  ASSERT_EQ(Host->Received.size(), 7u);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(Host->Received[i].DeltaFrames, 5 + i);
+    EXPECT_EQ(Host->Received[i].Status, Expected[i][0]);
+    EXPECT_EQ(Host->Received[i].Data2, Expected[i][2]);
   }
 }
 
@@ -404,12 +422,15 @@ TEST_F(PlatformTest, MidiSendersBuildTheirMessages) {
 TEST_F(PlatformTest, TimeInfoComesFromTheHostOrIsAbsent) {
   Host->Transport.Playing = true;
   Host->Transport.SamplePos = 1000;
-  const TVstTimeInfo* T = Module().GetTimeInfo(vst::kVstTransportPlaying);
-  ASSERT_NE(T, nullptr);
-  EXPECT_EQ(T->samplePos, 1000);
-  EXPECT_EQ(T->flags & vst::kVstTransportPlaying, vst::kVstTransportPlaying);
+  Host->ProcessBlock({TTestHost::Midi(0x90, 60, 100, 3)}, 64);
+  EXPECT_TRUE(GProbe.Transport.Known);
+  EXPECT_TRUE(GProbe.Transport.Playing);
+  EXPECT_EQ(GProbe.Transport.Position, 1000);
+  EXPECT_FALSE(Module().BlockTransport().Known) << "outside a block: none";
   Host->Transport.ProvidesTimeInfo = false;
-  EXPECT_EQ(Module().GetTimeInfo(vst::kVstTransportPlaying), nullptr);
+  Host->ProcessBlock({TTestHost::Midi(0x90, 60, 100, 3)}, 64);
+  EXPECT_FALSE(GProbe.Transport.Known);
+  EXPECT_FALSE(GProbe.Transport.Playing);
 }
 
 TEST_F(PlatformTest, HostProductIsAskedOnce) {
@@ -422,7 +443,7 @@ TEST(PlatformHostProduct, SilentHostCountsAsUnknown) {
   GProbe = TProbe{};
   TTestHost Host(&ProbeEntry);
   Host.HostProductString = "";
-  EXPECT_EQ(TVSTModule::FromEffect(Host.Effect())->HostProduct(), "Unknown");
+  EXPECT_EQ(static_cast<TVSTModule*>(TVst2Effect::EngineOf(Host.Effect()))->HostProduct(), "Unknown");
 }
 
 TEST_F(PlatformTest, SampleRateAndBlockSizeAreKept) {
@@ -480,19 +501,21 @@ TEST_F(PlatformTest, EditorRectangleIsTheModulesAnswer) {
 }
 
 TEST_F(PlatformTest, DesignedEditorSizeBeforeTheEditorOpens) {
-  TVSTModule* Module = CreateVSTModule(nullptr, [](TVstHostCallback Host) -> TVSTModule* {
-    auto* M = new TProbeModule(Host);
-    M->Flags |= vst::effFlagsHasEditor;
-    M->EditorWidth = 300, M->EditorHeight = 200;
-    return M;
+  TVstEffect* Effect = TVst2Effect::Create(nullptr, [](IEngineHost* Host) -> IEngine* {
+    return CreateVSTModule(Host, []() -> TVSTModule* {
+      auto* M = new TProbeModule();
+      M->Flags |= vst::effFlagsHasEditor;
+      M->EditorWidth = 300, M->EditorHeight = 200;
+      return M;
+    });
   });
-  ASSERT_NE(Module, nullptr);
-  EXPECT_NE(Module->Effect()->flags & vst::effFlagsHasEditor, 0);
+  ASSERT_NE(Effect, nullptr);
+  EXPECT_NE(Effect->flags & vst::effFlagsHasEditor, 0);
   TVstRect* Rect = nullptr;
-  ASSERT_EQ(Module->Dispatch(vst::effEditGetRect, 0, 0, &Rect, 0), 1);
+  ASSERT_EQ(Effect->dispatcher(Effect, vst::effEditGetRect, 0, 0, &Rect, 0), 1);
   EXPECT_EQ(Rect->right, 300);
   EXPECT_EQ(Rect->bottom, 200);
-  CloseVSTModule(Module);
+  Effect->dispatcher(Effect, vst::effClose, 0, 0, nullptr, 0);
 }
 
 // ---- life cycle ----------------------------------------------------------------------
@@ -517,7 +540,7 @@ TEST(PlatformLife, ParametersSetDuringCreationAreKeptButNotReported) {
   EXPECT_FLOAT_EQ(Host.GetParam(0), 0.625f);
   EXPECT_FLOAT_EQ(Host.GetParam(2), 0.5f);
   // Once the host has the record, it hears of every change again.
-  TVSTModule::FromEffect(Host.Effect())->SetParameterAutomated(0, 50);
+  static_cast<TVSTModule*>(TVst2Effect::EngineOf(Host.Effect()))->SetParameterAutomated(0, 50);
   EXPECT_EQ(Host.Automations, (std::vector<std::pair<int32_t, float>>{{0, 0.75f}}));
 }
 
@@ -530,17 +553,20 @@ TEST(PlatformLife, FailedCreationReturnsNoEffectAndLeavesNothing) {
     EXPECT_STREQ(E.what(), "The plug-in's entry point returned no effect.");
   }
   EXPECT_EQ(VSTModuleCount(), Before);
-  EXPECT_EQ(CreateVSTEffect(nullptr, nullptr), nullptr);
+  EXPECT_EQ(TVst2Effect::Create(nullptr, nullptr), nullptr);
 }
 
 TEST(PlatformLife, ModuleWithoutHostStillWorks) {
   TVSTModule* Module = CreateVSTModule(nullptr, &MakeProbe);
   ASSERT_NE(Module, nullptr);
-  EXPECT_EQ(Module->CallHost(vst::audioMasterVersion), 0);
-  EXPECT_EQ(Module->GetTimeInfo(0), nullptr);
+  EXPECT_EQ(Module->EngineHost(), nullptr);
+  EXPECT_FALSE(Module->BlockTransport().Known);
   EXPECT_EQ(Module->HostProduct(), "Unknown");
+  Module->SetParameterAutomated(0, 25);  // nobody to tell
   Module->MidiNoteOn(0, 60, 1, 0);
-  Module->ProcessReplacing(nullptr, nullptr, 32);
+  Module->ProcessBlock(32, TEngineTransport{}, nullptr);
+  EXPECT_EQ(Module->MidiOutCount(), 1) << "the block's output waits for whoever hands it on";
+  Module->ClearMidiOut();
   EXPECT_EQ(Module->MidiOutCount(), 0);
   CloseVSTModule(Module);
 }
@@ -549,9 +575,9 @@ TEST(PlatformLife, ModuleWithoutHostStillWorks) {
 
 TEST(PlatformWinamp, ModuleInitCreatesOneInstanceAndQuitFreesIt) {
   GProbe = TProbe{};
-  TWinampDSPHeader* Header = WinampDSPHeader(&MakeProbe);
+  TWinampDSPHeader* Header = WinampDSPHeader(&ProbeEngine);
   ASSERT_NE(Header, nullptr);
-  EXPECT_EQ(WinampDSPHeader(&MakeProbe), Header);
+  EXPECT_EQ(WinampDSPHeader(&ProbeEngine), Header);
   TWinampDSPModule* Module = Header->getModule(0);
   ASSERT_NE(Module, nullptr);
   const std::size_t Before = VSTModuleCount();

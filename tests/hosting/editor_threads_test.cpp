@@ -37,7 +37,7 @@ protected:
   std::vector<uint8_t> Chunk() {
     void* Data = nullptr;
     // The program's chunk: a damaged one is one load, one box (a bank holds several programs).
-    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+    intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
     const auto* Bytes = static_cast<const uint8_t*>(Data);
     return std::vector<uint8_t>(Bytes, Bytes + Size);
   }
@@ -55,15 +55,15 @@ TEST_F(EditorThreadsTest, ChunkLoadsOnAHostThreadRaceWithTheEditorOpeningAndClos
   std::thread HostThread([&] {
     for (int I = 0; !Done.load(); ++I) {
       std::vector<uint8_t> Bytes = I % 2 ? Damaged : Good;
-      Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
+      Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
       if (I % 2) DamagedLoads.fetch_add(1);
       std::this_thread::yield();
     }
   });
   for (int Cycle = 0; Cycle < 10; ++Cycle) {
-    ASSERT_EQ(Plugin->Dispatch(vst::effEditOpen, 0, 0, kParent, 0), 1);
-    for (int I = 0; I < 4; ++I) Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
-    Plugin->Dispatch(vst::effEditClose, 0, 0, nullptr, 0);
+    ASSERT_EQ(Dispatch(vst::effEditOpen, 0, 0, kParent, 0), 1);
+    for (int I = 0; I < 4; ++I) Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+    Dispatch(vst::effEditClose, 0, 0, nullptr, 0);
   }
   while (DamagedLoads.load() < 2) std::this_thread::yield();
   Done.store(true);
@@ -74,7 +74,7 @@ TEST_F(EditorThreadsTest, ChunkLoadsOnAHostThreadRaceWithTheEditorOpeningAndClos
   for (const auto& Box : Presenter.Boxes) EXPECT_EQ(Box.Caption, "Load Preset");
   EXPECT_EQ(TDesktop::Get().OpenWindowCount(), 0u);
   // The last good load is whole.
-  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Good.size()), const_cast<uint8_t*>(Good.data()), 0);
+  Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Good.size()), const_cast<uint8_t*>(Good.data()), 0);
   EXPECT_EQ(Param("Note2 End"), 300);
 }
 

@@ -13,6 +13,7 @@
 #include "klSpTBXSpeedButton.h"
 #include "klToolkitMessagePresenter.h"
 #include "klVSTEntry.h"
+#include "klVst2Effect.h"
 #include "plugin/PluginFixture.h"
 
 namespace {
@@ -109,16 +110,16 @@ TEST_F(HostingPluginTest, TheHostsWheelNoticeFocusesTheControlUnderThePointer) {
     }
   };
   Find(W);
-  EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, kWheelNotice, nullptr, 0), 0);
+  EXPECT_EQ(Dispatch(vst::effVendorSpecific, 0, kWheelNotice, nullptr, 0), 0);
   ASSERT_NE(Target, nullptr) << "a control of the editor takes the focus";
   TRect R = Target->WindowRect();
   TRect Bounds = W->ScreenBounds();
   TPoint Origin{Bounds.X, Bounds.Y};
   Screen.MouseMove({Origin.X + R.X + R.W / 2, Origin.Y + R.Y + R.H / 2});
   W->FocusWidget(nullptr);
-  EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, 0, nullptr, 0), 0) << "any other call: nothing";
+  EXPECT_EQ(Dispatch(vst::effVendorSpecific, 0, 0, nullptr, 0), 0) << "any other call: nothing";
   EXPECT_EQ(W->FocusedWidget(), nullptr);
-  EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, kWheelNotice, nullptr, 0), 0);
+  EXPECT_EQ(Dispatch(vst::effVendorSpecific, 0, kWheelNotice, nullptr, 0), 0);
   EXPECT_EQ(W->FocusedWidget(), Target);
 }
 
@@ -147,17 +148,19 @@ TEST(HostingPluginLife, ClosingTheModuleClosesItsEditorFirst) {
   TTempFolder Documents;
   static std::string GDocs;
   GDocs = Documents.Bare();
-  TVSTModule* Module = CreateVSTModule(nullptr, [](TVstHostCallback Host) -> TVSTModule* {
-    auto* P = new TVSTPlugin(Host);
-    P->Settings().DocumentsFolderSource = [] { return GDocs; };
-    P->Settings().OpenRegistry = [] { return std::unique_ptr<IRegistry>(std::make_unique<TFakeRegistry>()); };
-    return P;
+  TVstEffect* Effect = TVst2Effect::Create(nullptr, [](IEngineHost* Host) -> IEngine* {
+    return CreateVSTModule(Host, []() -> TVSTModule* {
+      auto* P = new TVSTPlugin();
+      P->Settings().DocumentsFolderSource = [] { return GDocs; };
+      P->Settings().OpenRegistry = [] { return std::unique_ptr<IRegistry>(std::make_unique<TFakeRegistry>()); };
+      return P;
+    });
   });
-  ASSERT_NE(Module, nullptr);
-  EXPECT_NE(Module->Effect()->flags & vst::effFlagsHasEditor, 0);
-  ASSERT_EQ(Module->Dispatch(vst::effEditOpen, 0, 0, kParent, 0), 1);
+  ASSERT_NE(Effect, nullptr);
+  EXPECT_NE(Effect->flags & vst::effFlagsHasEditor, 0);
+  ASSERT_EQ(Effect->dispatcher(Effect, vst::effEditOpen, 0, 0, kParent, 0), 1);
   EXPECT_EQ(Screen.NativeWindowCount(), 1u);
-  CloseVSTModule(Module);
+  Effect->dispatcher(Effect, vst::effClose, 0, 0, nullptr, 0);
   EXPECT_EQ(Screen.NativeWindowCount(), 0u);
   EXPECT_EQ(TDesktop::Get().OpenWindowCount(), 0u);
   SetPlatform(nullptr);

@@ -15,6 +15,7 @@
 #include "klFakeRegistry.h"
 #include "klFiles.h"
 #include "klPlugin.h"
+#include "klVst2Effect.h"
 #include "shared/klPluginInternals.h"
 #include "shared/klTempFolder.h"
 #include "klRecordingPresenter.h"
@@ -129,6 +130,7 @@ protected:
   TScriptedDialogs Dialogs;
   std::unique_ptr<TFakeRegistry> PendingRegistry;  // seen by the instances created from now on
   std::string FactoryFolder;  // the presets shipped beside the library, for instances created from now on
+  std::unique_ptr<TVst2Effect> Vst2;  // the host's way in: the effect record over Plugin
   std::unique_ptr<TVSTPlugin> Plugin;
 
   void SetUp() override { TScriptedHost::Current = &Host; }
@@ -143,7 +145,8 @@ protected:
   // Creates an instance the way the entry point does, with our services plugged in.
   TVSTPlugin& Create() {
     Close();
-    Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
+    Vst2 = std::make_unique<TVst2Effect>(&TScriptedHost::Callback);
+    Plugin = std::make_unique<TVSTPlugin>();
     Plugin->SetMessagePresenter(&Presenter);
     Plugin->SetDialogs(&Dialogs);
     std::string Docs = Documents.Bare();
@@ -155,6 +158,8 @@ protected:
       return std::make_unique<TFakeRegistry>();
     };
     Plugin->Prepare();
+    Plugin->SetEngineHost(Vst2.get());
+    Vst2->Attach(Plugin.get());
     Plugin->VSTModuleCreate();
     return *Plugin;
   }
@@ -162,6 +167,11 @@ protected:
     if (!Plugin) return;
     Plugin->VSTModuleDestroy();
     Plugin.reset();
+    Vst2.reset();
+  }
+  // A call of the effect record's dispatcher, as the host makes it.
+  intptr_t Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
+    return Vst2->Dispatch(Opcode, Index, Value, Ptr, Opt);
   }
 
   // Host-side helpers.
@@ -178,14 +188,15 @@ protected:
     E.midiData[0] = Status;
     E.midiData[1] = D1;
     E.midiData[2] = D2;
-    Plugin->AudioCallEnter();
-    Plugin->VSTModuleProcessMidi(E);
-    Plugin->AudioCallLeave();
+    TVstEvents List{};
+    List.numEvents = 1;
+    List.events[0] = reinterpret_cast<TVstEvent*>(&E);
+    Dispatch(vst::effProcessEvents, 0, 0, &List, 0);
   }
   void Block(int32_t Frames) {
     std::vector<float> L(static_cast<size_t>(Frames)), R(static_cast<size_t>(Frames));
     float* Out[2] = {L.data(), R.data()};
-    Plugin->ProcessReplacing(nullptr, Out, Frames);
+    Vst2->ProcessReplacing(Out, Frames);
   }
   void SetParam(const std::string& Name, float Value) {
     Plugin->SetParameterAutomated(Plugin->ParameterValues().FindByName(Name), Value);

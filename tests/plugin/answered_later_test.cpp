@@ -25,7 +25,7 @@ public:
       PluginFixture::PresetsFolder, PluginFixture::Presenter, PluginFixture::SetParam;
   std::vector<uint8_t> ProgramChunk() {
     void* Data = nullptr;
-    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+    intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
     return std::vector<uint8_t>(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size);
   }
   // A preset whose body ends early, after its header.
@@ -162,7 +162,7 @@ TEST_F(AnsweredLaterFixture, BoxesOutsideCommandsStillBlock) {
   ASSERT_EQ(Presenter.Boxes.size(), 1u);
   EXPECT_FALSE(Presenter.Boxes[0].Async);
   std::vector<uint8_t> Damaged = HalfPreset();
-  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Damaged.size()), Damaged.data(), 0);
+  Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Damaged.size()), Damaged.data(), 0);
   ASSERT_EQ(Presenter.Boxes.size(), 2u);
   EXPECT_EQ(Presenter.Boxes[1].Text, "Error loading preset.\r\n\r\n\"Stream read error\"");
   EXPECT_FALSE(Presenter.Boxes[1].Async);

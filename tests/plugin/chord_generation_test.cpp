@@ -18,7 +18,7 @@ protected:
   void SetUp() override {
     PluginFixture::SetUp();
     Create();
-    Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+    Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
   }
   std::vector<TQueued> Queued() {
     std::vector<TQueued> Q;
@@ -55,7 +55,7 @@ TEST_F(ChordFixture, ChordsFollowRowAndRateChangesMadeBetweenThem) {
   EXPECT_EQ(SecondNoteDelay(), 0);
   SetParam("Note2 Start", 10);
   EXPECT_EQ(SecondNoteDelay(), 441);
-  Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 48000);
+  Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 48000);
   EXPECT_EQ(SecondNoteDelay(), 480);
   SetParam("Note2 Start Random", 5);
   const double Drawn = SecondNoteDelay();
@@ -170,8 +170,8 @@ TEST_F(ChordFixture, StoppedTransportStampsEventsOnTheSampleCounter) {
   Midi(0xB1, 7, 99, 100);
   EXPECT_EQ(Queued().front().Time, 5000);
   ASSERT_EQ(Plugin->MidiOutCount(), 1);
-  EXPECT_EQ(Plugin->MidiOutEvent(0).deltaFrames, 0);
-  EXPECT_EQ(Plugin->MidiOutEvent(0).midiData[0], 0xB1);
+  EXPECT_EQ(Plugin->MidiOutEvent(0).Offset, 0);
+  EXPECT_EQ(Plugin->MidiOutEvent(0).Status, 0xB1);
 }
 
 TEST_F(ChordFixture, MissingTimeInformationCountsAsAStoppedTransport) {
@@ -261,10 +261,10 @@ TEST_F(ChordFixture, OtherChannelMessagesPassThroughAndSystemMessagesAreDropped)
   ASSERT_EQ(Plugin->MidiOutCount(), 5);
   for (int i = 0; i < 5; ++i) {
     const auto& E = Plugin->MidiOutEvent(i);
-    EXPECT_EQ(E.midiData[0], Cases[i].S);
-    EXPECT_EQ(E.midiData[1], Cases[i].D1);
-    EXPECT_EQ(E.midiData[2], Cases[i].OutD2);
-    EXPECT_EQ(E.deltaFrames, 17);
+    EXPECT_EQ(E.Status, Cases[i].S);
+    EXPECT_EQ(E.Data1, Cases[i].D1);
+    EXPECT_EQ(E.Data2, Cases[i].OutD2);
+    EXPECT_EQ(E.Offset, 17);
   }
 }
 
@@ -273,9 +273,9 @@ TEST_F(ChordFixture, AStateLoadedWhileAKeyIsHeldLeavesNoHangingNotes) {
   Midi(0x90, 60, 100);
   Block(64);
   void* Data = nullptr;
-  intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+  intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
   std::vector<uint8_t> State(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size);
-  Plugin->Dispatch(vst::effSetChunk, 1, Size, State.data(), 0);
+  Dispatch(vst::effSetChunk, 1, Size, State.data(), 0);
   Midi(0x80, 60, 0);
   EXPECT_EQ(Queued().size(), 3u);  // the held key still releases its chord
   for (const auto& E : Queued()) EXPECT_EQ(E.Kind, 0);

@@ -59,7 +59,7 @@ TEST_F(LearnFixture, LearningBindsTheClickedParameterToTheMovedController) {
   EXPECT_EQ(Param("Note2 End"), 0);  // the learning event moves nothing
   // The line is written on the editor's thread, at the next idle.
   EXPECT_EQ(Editor.Infos.back(), "MIDI Learn: Move MIDI controller");
-  Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
   EXPECT_EQ(Editor.Infos.back(), "Note2 End = CC# 7");
   Midi(0xB2, 7, 127);
   EXPECT_EQ(Param("Note2 End"), 1000);
@@ -152,20 +152,20 @@ TEST_F(LearnFixture, RemoveSubmenuIsSortedByNumberThenName) {
 
 TEST_F(LearnFixture, ChordLineAndLearnedOctaveReachTheEditorAtIdle) {
   Midi(0x90, 88, 100);  // switch key: slot 4
-  Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
   EXPECT_EQ(Editor.Infos.back(), "");
   Editor.SetupOpen = true;
   Plugin->SetLearnMode(lmOctaveLearn);
   Midi(0x90, 40, 100);
-  Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
   EXPECT_EQ(Editor.Learned, 3);
   EXPECT_EQ(LearnedOctaveOf(*Plugin).load(), -1);
 }
 
 TEST_F(LearnFixture, WheelNoticeFocusesTheControlUnderTheMouse) {
-  EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
+  EXPECT_EQ(Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
   EXPECT_EQ(Editor.Focused, 1);
-  Plugin->Dispatch(vst::effVendorSpecific, 0, 0x57686566, nullptr, 0);
+  Dispatch(vst::effVendorSpecific, 0, 0x57686566, nullptr, 0);
   EXPECT_EQ(Editor.Focused, 1);
   int W = 0, H = 0;
   Plugin->VSTModuleEditGetSize(W, H);

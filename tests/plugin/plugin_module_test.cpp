@@ -51,7 +51,7 @@ TEST_F(PluginFixture, FindByNameFailsWithItsMessage) {
 
 TEST_F(PluginFixture, ResetAllRunsTheChangeHandlerAndTellsTheHost) {
   Create();
-  Plugin->HostSetParameter(8, 0.3f);  // the host moves "Note2 End" to 300
+  Vst2->SetParameter(8, 0.3f);  // the host moves "Note2 End" to 300
   EXPECT_FLOAT_EQ(Param("Note2 End"), 300);
   EXPECT_TRUE(Plugin->EditorNeedsUpdate.exchange(false));
   Host.Automations.clear();

@@ -41,7 +41,7 @@ protected:
   }
   std::vector<uint8_t> ProgramChunk() {
     void* Data = nullptr;
-    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
+    intptr_t Size = Dispatch(vst::effGetChunk, 1, 0, &Data, 0);
     return std::vector<uint8_t>(static_cast<uint8_t*>(Data), static_cast<uint8_t*>(Data) + Size);
   }
 };
@@ -67,7 +67,7 @@ TEST_F(PresetFixture, SaveThenLoadInAFreshInstanceRestoresEverything) {
   // The host path gives the same.
   auto Bytes = ReadAll(File);
   Create();
-  Plugin->Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
+  Dispatch(vst::effSetChunk, 1, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
   ExpectShaped(*Plugin);
   EXPECT_EQ(Plugin->PresetName(), "Lush Pad");
   EXPECT_TRUE(Presenter.Boxes.empty());

@@ -6,7 +6,7 @@ protected:
   void SetUp() override {
     PluginFixture::SetUp();
     Create();
-    Plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+    Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
   }
   void Queue(uint8_t Kind, int32_t Note, double Time) { QueueOf(*Plugin).AddEvent(Kind, 0, Note, 90, Time); }
   // (status, note, offset) of what reached the host
@@ -53,7 +53,7 @@ TEST_F(SchedulerFixture, TheHostIsAskedTheTimeOncePerBlock) {
       intptr_t reserved;
       TVstEvent* events[1];
     } List{1, 0, {reinterpret_cast<TVstEvent*>(&E)}};
-    Plugin->Dispatch(vst::effProcessEvents, 0, 0, &List, 0);
+    Dispatch(vst::effProcessEvents, 0, 0, &List, 0);
   };
   Play(1000);
   Block(16);
@@ -75,7 +75,7 @@ TEST_F(SchedulerFixture, OutputIsSilenceAndNothingIsSentWhenNothingIsDue) {
   Play(0);
   std::vector<float> L(64, 1.0f), R(64, 1.0f);
   float* Out[2] = {L.data(), R.data()};
-  Plugin->ProcessReplacing(nullptr, Out, 64);
+  Vst2->ProcessReplacing(Out, 64);
   for (float V : L) EXPECT_EQ(V, 0.0f);
   for (float V : R) EXPECT_EQ(V, 0.0f);
   EXPECT_EQ(Host.ProcessEventsCalls, 0);

@@ -169,7 +169,7 @@ TEST_F(PluginFixture, StateChangedNoticeReportsTheFirstParameterUnchanged) {
 
 TEST_F(PluginFixture, WheelNoticeWithoutEditorDoesNothing) {
   Create();
-  EXPECT_EQ(Plugin->Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
+  EXPECT_EQ(Dispatch(vst::effVendorSpecific, 0, 0x57686565, nullptr, 0), 0);
 }
 
 #ifdef _WIN32

@@ -16,12 +16,12 @@ protected:
   }
   TBytes GetChunk(bool Program = true) {
     void* Data = nullptr;
-    intptr_t Size = Plugin->Dispatch(vst::effGetChunk, Program ? 1 : 0, 0, &Data, 0);
+    intptr_t Size = Dispatch(vst::effGetChunk, Program ? 1 : 0, 0, &Data, 0);
     auto* P = static_cast<uint8_t*>(Data);
     return TBytes(P, P + Size);
   }
   void SetChunk(TBytes Bytes, bool Program = true) {
-    Plugin->Dispatch(vst::effSetChunk, Program ? 1 : 0, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
+    Dispatch(vst::effSetChunk, Program ? 1 : 0, static_cast<intptr_t>(Bytes.size()), Bytes.data(), 0);
   }
   static TBytes Container(const TBytes& Body) {
     TMemoryStreamChunk C;
@@ -315,13 +315,13 @@ TEST_F(StateFixture, HostChunkLoadsReachAnOpenEditorAtItsIdle) {
   EXPECT_EQ(Editor.PresetButtonUpdates, 0);
   EXPECT_TRUE(Presenter.Boxes.empty());
 
-  Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
   EXPECT_EQ(Editor.PresetButtonUpdates, 1);
   ASSERT_EQ(Presenter.Boxes.size(), 1u);
   EXPECT_EQ(Presenter.Boxes[0].Caption, "Load Preset");
   EXPECT_EQ(Presenter.Boxes[0].Text, "Error loading preset.\r\n\r\n\"List index out of bounds (12)\"");
   EXPECT_EQ(Presenter.Boxes[0].Owner, Editor.NativeWindow());
-  Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
   EXPECT_EQ(Presenter.Boxes.size(), 1u);  // shown once
 
   // The editor's own commands still reach it at once.

@@ -22,6 +22,7 @@
 #include "klRegistry.h"
 #include "klSlotState.h"
 #include "klVSTEntry.h"
+#include "klVst2Effect.h"
 
 namespace {
 
@@ -33,14 +34,16 @@ constexpr int64_t kStepsPerTurn = 40;  // editor steps between two turns of the 
 
 // Settings and presets from a folder that does not exist, and no registry: nothing of the user's
 // is read or written.
-TVSTModule* MakeIsolatedModule(TVstHostCallback Host) {
-  auto* Plugin = new TVSTPlugin(Host);
+TVSTModule* MakeIsolatedModule() {
+  auto* Plugin = new TVSTPlugin();
   Plugin->Settings().DocumentsFolderSource = [] { return std::string("/nonexistent/harmolo-realtime-test"); };
   Plugin->Settings().OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };
   return Plugin;
 }
 
-TVstEffect* KLVST_CALL InProcessEntry(TVstHostCallback Host) { return CreateVSTEffect(Host, &MakeIsolatedModule); }
+IEngine* MakeIsolatedEngine(IEngineHost* Host) { return CreateVSTModule(Host, &MakeIsolatedModule); }
+
+TVstEffect* KLVST_CALL InProcessEntry(TVstHostCallback Host) { return TVst2Effect::Create(Host, &MakeIsolatedEngine); }
 
 // A thread beside the audio side that takes random steps until it is told to stop.
 class TSide {
@@ -69,7 +72,7 @@ public:
   // one thread at a time.
   TEditorSide(TVstEffect* Effect, uint32_t Seed, bool SavesProjects = true)
       : FEffect(Effect),
-        FPlugin(*static_cast<TVSTPlugin*>(TVSTModule::FromEffect(Effect))),
+        FPlugin(*static_cast<TVSTPlugin*>(static_cast<TVSTModule*>(TVst2Effect::EngineOf(Effect)))),
         FRandom(Seed),
         FSavesProjects(SavesProjects) {}
 
@@ -237,7 +240,7 @@ TEST(RealtimeThreadsTest, EditorSideChangesWhilePlayingAllocateNothingOnTheAudio
   Host.SetSampleRate(48000);
   Host.SetBlockSize(1024);
   Host.Resume();
-  SlotsOf(*static_cast<TVSTPlugin*>(TVSTModule::FromEffect(Host.Effect()))).SetNotesText(0, 
+  SlotsOf(*static_cast<TVSTPlugin*>(static_cast<TVSTModule*>(TVst2Effect::EngineOf(Host.Effect())))).SetNotesText(0, 
       "0,4,7,11,14,17,21");
 
   TPerformance Performance(Host, kSeed);

@@ -24,7 +24,7 @@ TSilentPresenter GSilent;
 // A plug-in instance set up like a musician's: delays with random bands, velocity shaping, a
 // transpose, a learned controller, a preset and a chosen chord. Its files go nowhere.
 std::unique_ptr<TVSTPlugin> DemoPlugin() {
-  auto Plugin = std::make_unique<TVSTPlugin>(nullptr);
+  auto Plugin = std::make_unique<TVSTPlugin>();
   Plugin->SetMessagePresenter(&GSilent);
   Plugin->Settings().DocumentsFolderSource = [] { return (std::filesystem::temp_directory_path() / "harmolo-gallery-none").string(); };
   Plugin->Settings().OpenRegistry = []() -> std::unique_ptr<IRegistry> { return nullptr; };
@@ -44,15 +44,8 @@ std::unique_ptr<TVSTPlugin> DemoPlugin() {
   Plugin->MidiCCList().SetCC("Note1 Velocity Scale", 10);
   Plugin->MidiCCList().SetCC("Transpose", 7);
   // A switch key selects the slot shown on the info line, as it does on stage.
-  TVstMidiEvent Key{};
-  Key.type = vst::kVstMidiType;
-  Key.byteSize = sizeof(TVstMidiEvent);
-  Key.midiData[0] = 0x90;
-  Key.midiData[1] = 7 * 12 + 9;
-  Key.midiData[2] = 100;
-  Plugin->AudioCallEnter();
-  Plugin->VSTModuleProcessMidi(Key);
-  Plugin->AudioCallLeave();
+  const TEngineMidi Key{0, 0x90, 7 * 12 + 9, 100, 0};
+  Plugin->ReceiveMidi(&Key, 1, TEngineTransport{});
   return Plugin;
 }
 
@@ -73,7 +66,7 @@ TImage RenderEditor(const std::string& Skin, TEditorShot Shot, double Zoom) {
     Plugin->SetEditorForm(&Editor);
     Editor.SetScale(Zoom);
     Editor.ShowIn(nullptr);
-    Plugin->Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+    Plugin->IdleEditor();
     TRect Area = Editor.ScreenBounds();
     auto Screen = [&](TPoint Logical) { return Editor.LogicalToScreen(Logical); };
     if (Shot == TEditorShot::Plain) {

@@ -35,11 +35,6 @@ std::vector<TFactorySlot> AllSlots(const std::string& Name, const std::string& N
   return S;
 }
 
-// The host of a factory preset: no transport, no time, nothing to receive.
-intptr_t KLVST_CALL QuietHost(TVstEffect*, int32_t Opcode, int32_t, intptr_t, void*, float) {
-  return Opcode == vst::audioMasterVersion ? 2400 : 0;
-}
-
 // A presenter that turns any box into a failure: a factory preset must save without a question.
 struct TFailingPresenter : IMessagePresenter {
   TMsgResult ShowMessageBox(void*, const std::string& Text, const std::string& Caption, TMsgKind,
@@ -114,7 +109,7 @@ const std::vector<TFactoryPreset>& FactoryPresets() {
 
 std::vector<uint8_t> FactoryPresetBytes(const TFactoryPreset& Preset, const std::string& Scratch) {
   TFailingPresenter Presenter;
-  auto Plugin = std::make_unique<TVSTPlugin>(&QuietHost);
+  auto Plugin = std::make_unique<TVSTPlugin>();  // no host: no transport, nothing to receive
   Plugin->SetMessagePresenter(&Presenter);
   Plugin->Settings().DocumentsFolderSource = [Scratch] { return Scratch; };
   Plugin->Settings().OpenRegistry = [] { return std::unique_ptr<IRegistry>(); };  // no registry to move from
@@ -144,15 +139,8 @@ std::vector<uint8_t> FactoryPresetBytes(const TFactoryPreset& Preset, const std:
     Setup.OctaveSwitch = Preset.OctaveSwitch;
     Plugin->PublishChordSetup(Setup);
     // The selected slot as a player chooses it: its key in the octave switch.
-    TVstMidiEvent Key{};
-    Key.type = vst::kVstMidiType;
-    Key.byteSize = sizeof(Key);
-    Key.midiData[0] = 0x90;
-    Key.midiData[1] = static_cast<uint8_t>(Preset.OctaveSwitch * 12 + Preset.SelectedSlot);
-    Key.midiData[2] = 100;
-    Plugin->AudioCallEnter();
-    Plugin->VSTModuleProcessMidi(Key);
-    Plugin->AudioCallLeave();
+    const TEngineMidi Key{0, 0x90, static_cast<uint8_t>(Preset.OctaveSwitch * 12 + Preset.SelectedSlot), 100, 0};
+    Plugin->ReceiveMidi(&Key, 1, TEngineTransport{});
     if (Plugin->ChordSetupCopy().SelectedIndex != Preset.SelectedSlot)
       throw EklError(Preset.Name + ": slot " + std::to_string(Preset.SelectedSlot) + " could not be selected");
 

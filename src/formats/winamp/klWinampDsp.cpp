@@ -9,26 +9,32 @@ namespace {
 // Filled with the product's name when the library offers its header.
 char GHeaderDescription[64] = "";
 char GModuleDescription[64] = "";
-std::atomic<TVSTModuleFactory> GFactory{nullptr};
+std::atomic<TEngineFactory> GFactory{nullptr};
 std::atomic<TWinampDSPEditorWindow> GEditorWindow{nullptr};
 
 // The instance whose editor Config shows, while it shows it. Quit meanwhile ends the window and
 // leaves the instance to Config, which closes it once its window is gone.
-TVSTModule* GConfigInstance = nullptr;
+IEngine* GConfigInstance = nullptr;
 std::atomic<bool> GConfigStop{false};
 bool GCloseAfterConfig = false;
 
-TVSTModule* InstanceOf(TWinampDSPModule* Module) {
-  return Module ? static_cast<TVSTModule*>(Module->userData) : nullptr;
+IEngine* InstanceOf(TWinampDSPModule* Module) {
+  return Module ? static_cast<IEngine*>(Module->userData) : nullptr;
+}
+
+// The player hears nothing of what the engine tells: an instance without a host.
+IEngine* NewInstance() {
+  TEngineFactory Factory = GFactory.load();
+  return Factory ? Factory(nullptr) : nullptr;
 }
 
 // Winamp calls Config without Init too: then an instance lives for the window's time only.
-void KLVST_CALL Config(TWinampDSPModule* Module) {
+void KLDSP_CALL Config(TWinampDSPModule* Module) {
   TWinampDSPEditorWindow Show = GEditorWindow.load();
   if (!Module || !Show || GConfigInstance) return;
-  TVSTModule* Instance = InstanceOf(Module);
+  IEngine* Instance = InstanceOf(Module);
   GCloseAfterConfig = Instance == nullptr;
-  if (!Instance) Instance = CreateVSTModule(nullptr, GFactory.load());
+  if (!Instance) Instance = NewInstance();
   if (!Instance) return;
   GConfigInstance = Instance;
   GConfigStop.store(false);
@@ -37,27 +43,27 @@ void KLVST_CALL Config(TWinampDSPModule* Module) {
   } catch (...) {
   }
   GConfigInstance = nullptr;
-  if (GCloseAfterConfig) CloseVSTModule(Instance);
+  if (GCloseAfterConfig) Instance->Destroy();
   GCloseAfterConfig = false;
 }
 
-int KLVST_CALL Init(TWinampDSPModule* Module) {
+int KLDSP_CALL Init(TWinampDSPModule* Module) {
   if (!Module) return 1;
   if (InstanceOf(Module)) return 0;
-  TVSTModule* Instance = CreateVSTModule(nullptr, GFactory.load());
+  IEngine* Instance = NewInstance();
   if (!Instance) return 1;
   Module->userData = Instance;
   return 0;
 }
 
 // The module makes MIDI, not sound: the player's samples go through as they came.
-int KLVST_CALL ModifySamples(TWinampDSPModule* Module, short* Samples, int NumSamples, int Bps, int Nch, int SRate) {
+int KLDSP_CALL ModifySamples(TWinampDSPModule* Module, short* Samples, int NumSamples, int Bps, int Nch, int SRate) {
   (void)Module, (void)Samples, (void)Bps, (void)Nch, (void)SRate;
   return NumSamples;
 }
 
-void KLVST_CALL Quit(TWinampDSPModule* Module) {
-  TVSTModule* Instance = InstanceOf(Module);
+void KLDSP_CALL Quit(TWinampDSPModule* Module) {
+  IEngine* Instance = InstanceOf(Module);
   if (!Instance) return;
   Module->userData = nullptr;
   if (Instance == GConfigInstance) {
@@ -66,18 +72,18 @@ void KLVST_CALL Quit(TWinampDSPModule* Module) {
     GConfigStop.store(true);
     return;
   }
-  CloseVSTModule(Instance);
+  Instance->Destroy();
 }
 
 TWinampDSPModule GModule = {GModuleDescription, nullptr, nullptr, &Config, &Init, &ModifySamples, &Quit, nullptr};
 
-TWinampDSPModule* KLVST_CALL GetModule(int Index) { return Index == 0 ? &GModule : nullptr; }
+TWinampDSPModule* KLDSP_CALL GetModule(int Index) { return Index == 0 ? &GModule : nullptr; }
 
 TWinampDSPHeader GHeader = {winamp::kDSPHeaderVersion, GHeaderDescription, &GetModule, nullptr};
 
 }  // namespace
 
-TWinampDSPHeader* WinampDSPHeader(TVSTModuleFactory Factory, const char* Description,
+TWinampDSPHeader* WinampDSPHeader(TEngineFactory Factory, const char* Description,
                                   TWinampDSPEditorWindow EditorWindow) {
   if (!Factory) return nullptr;
   for (char* Text : {GHeaderDescription, GModuleDescription}) {

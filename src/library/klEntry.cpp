@@ -1,6 +1,7 @@
-// The library's exported functions. Everything else stays hidden (Harmolo.map, Harmolo.def).
+// The library's exported functions: which formats it speaks, with which engine and editor.
+// Everything else stays hidden (Harmolo.map, Harmolo.def).
 #include "klPluginFactory.h"
-#include "klVSTEntry.h"
+#include "klVst2Effect.h"
 #include "klWinampDsp.h"
 
 #if defined(HARMOLO_EDITOR)
@@ -12,6 +13,14 @@
 #else
 #define KL_EXPORT __attribute__((visibility("default")))
 #endif
+
+// The module declares its category and flags in VST 2's own numbers; the effect record takes them as they are.
+static_assert(vstmodule::vpcSynth == vst::kPlugCategSynth);
+static_assert(vstmodule::effFlagsHasEditor == vst::effFlagsHasEditor &&
+              vstmodule::effFlagsCanReplacing == vst::effFlagsCanReplacing &&
+              vstmodule::effFlagsProgramChunks == vst::effFlagsProgramChunks &&
+              vstmodule::effFlagsIsSynth == vst::effFlagsIsSynth &&
+              vstmodule::effFlagsCanDoubleReplacing == vst::effFlagsCanDoubleReplacing);
 
 namespace {
 
@@ -32,7 +41,7 @@ TWinampDSPEditorWindow WinampEditorWindow() {
 
 TVstEffect* CreateHarmoloEffect(TVstHostCallback Host) {
   RegisterEditor();
-  return CreateVSTEffect(Host, CreateHarmoloModule);
+  return TVst2Effect::Create(Host, CreateHarmoloEngine);
 }
 
 }  // namespace
@@ -44,9 +53,9 @@ KL_EXPORT TVstEffect* KLVST_CALL VSTPluginMain(TVstHostCallback Host) { return C
 
 // [ui] The Winamp DSP entry. Winamp 5.5 passes its window here; we take no argument, which
 // cdecl makes harmless.
-KL_EXPORT TWinampDSPHeader* KLVST_CALL winampDSPGetHeader2() {
+KL_EXPORT TWinampDSPHeader* KLDSP_CALL winampDSPGetHeader2() {
   RegisterEditor();
-  return WinampDSPHeader(CreateHarmoloModule, "Harmolo", WinampEditorWindow());
+  return WinampDSPHeader(CreateHarmoloEngine, "Harmolo", WinampEditorWindow());
 }
 
 #if !defined(_WIN32)

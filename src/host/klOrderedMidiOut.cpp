@@ -1,0 +1,65 @@
+#include "klOrderedMidiOut.h"
+
+#include <algorithm>
+
+void TOrderedMidiOut::Carry(const TEngineMidi& M, int32_t Offset) {
+  // Beyond the room the oldest stay: a flood larger than two blocks' output is cut at its end.
+  if (FCarriedCount == kCapacity * 2) return;
+  FCarried[FCarriedCount] = M;
+  FCarried[FCarriedCount++].Offset = Offset;
+}
+
+const TEngineMidi* TOrderedMidiOut::Order(const TEngineMidi* Records, int RecordCount, uint32_t Frames, int& Count) {
+  const int64_t End = Frames;
+  if (FCarriedCount == 0) [[likely]] {
+    // The common case: the engine wrote in time order, inside the block.
+    int64_t Last = 0;
+    int i = 0;
+    for (; i < RecordCount; ++i) {
+      const int64_t Offset = Records[i].Offset;
+      if (Offset < Last || Offset >= End) break;
+      Last = Offset;
+    }
+    if (i == RecordCount) {
+      Count = RecordCount;
+      return Records;
+    }
+  }
+  // Carried records first, then the block's own: the sort below keeps that order among equals.
+  int N = 0;
+  for (int i = 0; i < FCarriedCount; ++i) FOut[N++] = FCarried[i];
+  FCarriedCount = 0;
+  for (int i = 0; i < RecordCount && N < kCapacity * 2; ++i) {
+    FOut[N] = Records[i];
+    FOut[N].Offset = std::max<int32_t>(FOut[N].Offset, 0);  // late: at the block's first frame
+    ++N;
+  }
+  for (int i = 1; i < N; ++i) {  // insertion sort: stable, in place, nearly sorted input
+    const TEngineMidi Item = FOut[i];
+    int j = i;
+    for (; j > 0 && FOut[j - 1].Offset > Item.Offset; --j) FOut[j] = FOut[j - 1];
+    FOut[j] = Item;
+  }
+  int Due = 0;
+  for (int i = 0; i < N; ++i) {
+    if (FOut[i].Offset >= End) {
+      Carry(FOut[i], static_cast<int32_t>(FOut[i].Offset - End));
+      continue;
+    }
+    FOut[Due++] = FOut[i];
+  }
+  Count = Due;
+  return FOut;
+}
+
+void TOrderedMidiOut::Unsent(const TEngineMidi* Ordered, int Count, int Sent) {
+  // Ahead of what waits already: these were due in this block, before anything due in the next.
+  const int Extra = std::min(Count - std::max(Sent, 0), kCapacity * 2 - FCarriedCount);
+  if (Extra <= 0) return;
+  std::move_backward(FCarried, FCarried + FCarriedCount, FCarried + FCarriedCount + Extra);
+  for (int i = 0; i < Extra; ++i) {
+    FCarried[i] = Ordered[Sent + i];
+    FCarried[i].Offset = 0;
+  }
+  FCarriedCount += Extra;
+}
