@@ -13,11 +13,11 @@
 class TAudioCall {
 public:
   TAudioCall(TVSTModule& Module, const TEngineTransport& Transport) : FModule(Module) {
-    FModule.FTransport = Transport;
+    FModule.FTransport = &Transport;
     FModule.AudioCallEnter();
   }
   ~TAudioCall() {
-    FModule.FTransport = TEngineTransport{};
+    FModule.FTransport = &TVSTModule::kNoTransport;
     FModule.AudioCallLeave();
   }
   TAudioCall(const TAudioCall&) = delete;
@@ -45,7 +45,9 @@ uint32_t ReadLength(const uint8_t* Bytes) {
 
 }  // namespace
 
-TVSTModule::TVSTModule() { std::memset(FMidiOut, 0, sizeof FMidiOut); }
+const TEngineTransport TVSTModule::kNoTransport{};
+
+TVSTModule::TVSTModule() = default;
 
 TVSTModule::~TVSTModule() = default;
 

@@ -134,11 +134,8 @@ public:
   void SetProcessing(bool On) override { (void)On; }
   void ReceiveMidi(const TEngineMidi* Events, int Count, const TEngineTransport& Transport) override;
   void ProcessBlock(uint32_t Frames, const TEngineTransport& Transport, float* const* Audio) override;
-  const TEngineMidi* MidiOut(int& Count) const override {
-    Count = FMidiOutCount;
-    return FMidiOut;
-  }
-  void ClearMidiOut() override { FMidiOutCount = 0; }
+  TEngineMidiOut& MidiOutput() override { return FOutput; }
+  void ClearMidiOut() { FOutput.Count = 0; }  // [audio]
   int ParameterTableSize() const override { return FNumParams; }
   const TEngineParameter& ParameterInfo(int Index) const override { return FParameterTable[static_cast<size_t>(Index)]; }
   float ParameterValueOf(int Index) const override { return const_cast<TVSTModule*>(this)->VSTModuleGetChunkParameter(Index); }
@@ -175,7 +172,7 @@ public:
   IEngineHost* EngineHost() const { return FHost; }
   // [audio] The transport of the call in progress (its events and its block share the host's one
   // answer); a stopped transport without time information outside such a call.
-  const TEngineTransport& BlockTransport() const { return FTransport; }
+  const TEngineTransport& BlockTransport() const { return *FTransport; }
   // [ui] The host's product text, asked once; "Unknown" when it gives none.
   const std::string& HostProduct();
 
@@ -207,8 +204,10 @@ public:
   class TMidiOutRun {
   public:
     explicit TMidiOutRun(TVSTModule& Module)
-        : FModule(Module), FNext(Module.FMidiOut + Module.FMidiOutCount), FLast(Module.FMidiOut + kMaxMidiOut - 1) {}
-    ~TMidiOutRun() { FModule.FMidiOutCount = static_cast<int>(FNext - FModule.FMidiOut); }
+        : FModule(Module),
+          FNext(Module.FOutput.Records + Module.FOutput.Count),
+          FLast(Module.FOutput.Records + kMaxMidiOut - 1) {}
+    ~TMidiOutRun() { FModule.FOutput.Count = static_cast<int>(FNext - FModule.FOutput.Records); }
     TMidiOutRun(const TMidiOutRun&) = delete;
     TMidiOutRun& operator=(const TMidiOutRun&) = delete;
     void Add(uint8_t Status, uint8_t Data1, uint8_t Data2, int32_t Offset) {
@@ -237,8 +236,8 @@ public:
   void MidiChannelAftertouch(int32_t Channel, int32_t Pressure, int32_t Offset);
   void MidiPitchBend(int32_t Channel, int32_t Low7, int32_t High7, int32_t Offset);
   // [audio] The block's output so far.
-  int MidiOutCount() const { return FMidiOutCount; }
-  const TEngineMidi& MidiOutEvent(int Index) const { return FMidiOut[Index]; }
+  int MidiOutCount() const { return FOutput.Count; }
+  const TEngineMidi& MidiOutEvent(int Index) const { return FOutput.Records[Index]; }
 
   bool IsParameterIndex(int Index) const { return Index >= 0 && Index < FNumParams; }  // [any]
 
@@ -268,11 +267,11 @@ private:
   bool FHostProductAsked = false;
   bool FInEditIdle = false;  // [ui] an idle call made from inside one does nothing
   bool FCreating = false;  // inside Create: the host does not know the instance yet
-  TEngineTransport FTransport;  // [audio] the transport of the call in progress
+  static const TEngineTransport kNoTransport;
+  const TEngineTransport* FTransport = &kNoTransport;  // [audio] the transport of the call in progress
   friend class TAudioCall;
   std::string FHostProduct;
   // Host chunk calls may come on either thread: one at a time touches the programs' chunks.
   std::recursive_mutex FChunkLock;
-  TEngineMidi FMidiOut[kMaxMidiOut];
-  int FMidiOutCount = 0;
+  TEngineMidiOut FOutput;
 };

@@ -20,6 +20,15 @@ struct TEngineMidi {
 };
 static_assert(sizeof(TEngineMidi) == 8);
 
+// The engine's output of a block: Count records, in the order the engine wrote them; a full
+// output keeps its last record for the newest one. The format reads them after the block's
+// ProcessBlock, hands them to its host and sets Count to 0.
+struct TEngineMidiOut {
+  static constexpr int kCapacity = 1024;
+  int Count = 0;
+  TEngineMidi Records[kCapacity] = {};
+};
+
 // The host's transport for one block, as plain values.
 struct TEngineTransport {
   bool Known = false;    // false: the host gives no time information (as a stopped transport)
@@ -84,13 +93,12 @@ public:
   // [audio] The coming block's MIDI input, in time order, with the block's transport. May come in
   // several calls before the block's ProcessBlock; pass-through goes to the block's output.
   virtual void ReceiveMidi(const TEngineMidi* Events, int Count, const TEngineTransport& Transport) = 0;
-  // [audio] Runs the block: queued chord notes due in it go to the output, Audio (Outputs
-  // channels, may be null) gets silence. The output is read with MidiOut and then cleared.
+  // [audio] Runs the block: queued chord notes due in it go to the output, Audio (the identity's
+  // outputs, may be null) gets silence.
   virtual void ProcessBlock(uint32_t Frames, const TEngineTransport& Transport, float* const* Audio) = 0;
-  // [audio] The block's output so far, in the order the engine wrote it: at most kMaxMidiOut
-  // records, a full output keeping its last record for the newest one.
-  virtual const TEngineMidi* MidiOut(int& Count) const = 0;
-  virtual void ClearMidiOut() = 0;  // [audio] the format has handed the output on
+  // [any] Where the engine writes each block's output, the same for the engine's life: a format
+  // takes it once.
+  virtual TEngineMidiOut& MidiOutput() = 0;
 
   // ---- parameters ------------------------------------------------------------------------
   virtual int ParameterTableSize() const = 0;                          // [any]
@@ -127,7 +135,7 @@ public:
   // [ui] Ends the instance (the editor first); the engine is freed.
   virtual void Destroy() = 0;
 
-  static constexpr int kMaxMidiOut = 1024;
+  static constexpr int kMaxMidiOut = TEngineMidiOut::kCapacity;
 };
 
 // The library's way of making its engine; the library's wiring hands it to each format.

@@ -102,6 +102,7 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features, 
 #endif
   FEngine = Factory ? Factory(this) : nullptr;
   if (!FEngine) throw std::runtime_error("the plug-in's engine could not be made");
+  FOutput = &FEngine->MidiOutput();
   FEngine->SetSampleRate(static_cast<float>(SampleRate));
   for (uint32_t i = 0; i < lv2ports::kParameters; ++i) {
     FUnconnected[i] = ParameterValue(i);
@@ -314,8 +315,9 @@ void TLv2Harmolo::BeginMidiOut() {
 // The engine's records, in time order inside the block, as MIDI events of the sequence; what the
 // host's buffer has no room for waits for the next block.
 void TLv2Harmolo::WriteMidiOut(uint32_t Frames) {
-  int RecordCount = 0;
-  const TEngineMidi* Records = FEngine->MidiOut(RecordCount);
+  TEngineMidiOut& Output = *FOutput;
+  const int RecordCount = Output.Count;
+  const TEngineMidi* Records = Output.Records;
   if (RecordCount == 0 && FOrdered.Waiting() == 0) [[likely]]
     return;
   int Count = 0;
@@ -344,7 +346,7 @@ void TLv2Harmolo::WriteMidiOut(uint32_t Frames) {
   }
   if (Fit < Count) [[unlikely]]
     FOrdered.Unsent(Ordered, Count, Fit);
-  FEngine->ClearMidiOut();
+  Output.Count = 0;
 }
 
 // ---- the engine's notices ------------------------------------------------------------------

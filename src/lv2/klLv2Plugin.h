@@ -91,6 +91,7 @@ private:
   std::array<uint64_t, 16> FMidiHeads{};
 
   IEngine* FEngine = nullptr;
+  TEngineMidiOut* FOutput = nullptr;  // the engine's output, taken once
   std::atomic<ILv2ParameterListener*> FListener{nullptr};
   std::atomic<const void*> FRunThread{nullptr};  // the thread inside Run (its thread pointer), if any
 

@@ -122,6 +122,7 @@ TVst2Effect::TVst2Effect(TVstHostCallback Host) : FHost(Host) {
 
 void TVst2Effect::Attach(IEngine* Engine) {
   FEngine = Engine;
+  FOutput = &Engine->MidiOutput();
   Describe();
 }
 
@@ -379,11 +380,12 @@ void TVst2Effect::ProcessReplacing(float** Outputs, int32_t SampleFrames) {
 }
 
 void TVst2Effect::HandMidiOutToHost() {
-  int Count = 0;
-  const TEngineMidi* Out = FEngine->MidiOut(Count);
-  if (Count == 0) return;
-  for (int i = 0; i < Count; ++i) WriteMidiRecord(FMidiOut[i], Out[i]);
+  TEngineMidiOut& Out = *FOutput;
+  const int Count = Out.Count;
+  if (Count == 0) [[likely]]
+    return;
+  for (int i = 0; i < Count; ++i) WriteMidiRecord(FMidiOut[i], Out.Records[i]);
   FMidiOutList.numEvents = Count;
   CallHost(vst::audioMasterProcessEvents, 0, 0, &FMidiOutList, 0);
-  FEngine->ClearMidiOut();
+  Out.Count = 0;
 }

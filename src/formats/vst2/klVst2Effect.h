@@ -57,6 +57,7 @@ private:
   TVstEffect FEffect{};
   TVstHostCallback FHost;
   IEngine* FEngine = nullptr;
+  TEngineMidiOut* FOutput = nullptr;  // the engine's output, taken once
   bool FOwned = false;  // made by Create: effClose ends the engine and frees the record
   TEngineIdentity FIdentity;
   const TVstTimeInfo* FTimeInfo = nullptr;  // [audio] the host's answer for this block
