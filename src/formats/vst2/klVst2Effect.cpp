@@ -132,7 +132,12 @@ TVstEffect* TVst2Effect::Create(TVstHostCallback Host, TEngineFactory Factory) {
     auto Self = std::make_unique<TVst2Effect>(Host);
     IEngine* Engine = Factory(Self.get());
     if (!Engine) return nullptr;
-    Self->Attach(Engine);
+    try {
+      Self->Attach(Engine);
+    } catch (...) {
+      Engine->Destroy();
+      throw;
+    }
     Self->FOwned = true;
     return &Self.release()->FEffect;
   } catch (...) {
