@@ -316,8 +316,9 @@ void TVSTPluginBase::TouchParameter(const std::string& Name) {
 }
 
 void TVSTPluginBase::NotifyStateChanged() {
-  if (ParameterProperties.empty() || !FParameterValues || FParameterValues->Count() == 0) return;
-  SetParameterAutomated(0, FParameterValues->Items(0).Value());
+  // In the host's own words: a parameter write would record a stray automation point.
+  IEngineHost* Host = EngineHost();
+  if (Host && !Creating()) Host->StateChanged();
 }
 
 // ---- editor side ---------------------------------------------------------------------------------

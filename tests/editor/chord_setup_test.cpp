@@ -230,6 +230,7 @@ TEST_F(ChordSetupTest, TypedSlotsReachThePluginInOneStepAtClose) {
   EXPECT_EQ(Slots().Slots[1].Name, "Sus 2");
   EXPECT_EQ(Slots().Slots[10].GetNotesText(), "0,3,7,10,14");
   size_t Automations = Host.Automations.size();
+  const int StateChanges = Host.StateChanges;
 
   P.Click(Centre(Page.btnBack));
   EXPECT_EQ(Editor->Page, nullptr);
@@ -243,7 +244,8 @@ TEST_F(ChordSetupTest, TypedSlotsReachThePluginInOneStepAtClose) {
   EXPECT_EQ(Now.Slots[0], TChordSetup::Defaults().Slots[0]);
   EXPECT_EQ(Now.SelectedIndex, 4);  // the selected slot stays
   EXPECT_EQ(Now.OctaveSwitch, 7);
-  EXPECT_EQ(Host.Automations.size(), Automations + 1);  // the host hears of the change
+  EXPECT_EQ(Host.StateChanges, StateChanges + 1);  // the host hears of the change
+  EXPECT_EQ(Host.Automations.size(), Automations) << "and no parameter is written for it";
 }
 
 struct TMenuCase {
@@ -319,6 +321,7 @@ TEST_F(ChordSetupTest, ClosingWithoutChangeRewritesEverySlotAndNotifies) {
   const TChordSetup Before = Slots();
   Plugin->SetLearnMode(lmOctaveLearn);
   size_t Automations = Host.Automations.size();
+  const int StateChanges = Host.StateChanges;
 
   TfrmChordSetup& Page = OpenPage();
   EXPECT_EQ(Page.inputOctaveSwitch->DisplayText(), "0");
@@ -327,7 +330,8 @@ TEST_F(ChordSetupTest, ClosingWithoutChangeRewritesEverySlotAndNotifies) {
   TChordSetup After = Slots();
   for (int I = 0; I < TChordSetup::kCount; ++I) EXPECT_EQ(After.Slots[I], Before.Slots[I]) << I;
   EXPECT_EQ(After.OctaveSwitch, 2);
-  EXPECT_EQ(Host.Automations.size(), Automations + 1);
+  EXPECT_EQ(Host.StateChanges, StateChanges + 1);
+  EXPECT_EQ(Host.Automations.size(), Automations);
   EXPECT_EQ(Plugin->LearnMode(), 0);
 }
 

@@ -68,10 +68,12 @@ TEST_F(EditorFixture, ControllerRemovalListsBindingsByNumberAndRemovesTheChosenO
   EXPECT_EQ(Captions(*Editor->ddmMenu_MidiCCRemove),
             (TTexts{"CC# 7 - Note1 Start", "CC# 7 - Note2 End", "CC# 10 - Transpose"}));
   Host.Automations.clear();
+  Host.StateChanges = 0;
   ChooseMenu({"MIDI CC Remove", "CC# 10 - Transpose"});
   ASSERT_EQ(Plugin->MidiCCList().Items().size(), 2u);
   EXPECT_EQ(Plugin->MidiCCList().IndexOfParameter("Transpose"), -1);
-  EXPECT_FALSE(Host.Automations.empty()) << "the host hears that the state changed";
+  EXPECT_EQ(Host.StateChanges, 1) << "the host hears that the state changed";
+  EXPECT_TRUE(Host.Automations.empty());
   ReopenFromChunk();
   EXPECT_EQ(Plugin->MidiCCList().Items().size(), 2u);
   EXPECT_EQ(Plugin->MidiCCList().IndexOfParameter("Transpose"), -1);

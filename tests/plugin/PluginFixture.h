@@ -26,6 +26,7 @@ struct TScriptedHost {
   int TimeQuestions = 0;
   std::string Product = "Test Host";
   std::vector<std::pair<int32_t, float>> Automations;
+  int StateChanges = 0;  // audioMasterUpdateDisplay: the state outside the parameters changed
   struct TOut {
     int32_t Delta;
     uint8_t Status, Data1, Data2;
@@ -47,6 +48,7 @@ struct TScriptedHost {
         H->SizeWindows.push_back({Index, int(Value)});
         return H->ResizesWindows ? 1 : 0;
       case vst::audioMasterAutomate: H->Automations.push_back({Index, Opt}); return 1;
+      case vst::audioMasterUpdateDisplay: ++H->StateChanges; return 1;
       case vst::audioMasterGetTime:
         ++H->TimeQuestions;
         return H->ProvidesTime ? reinterpret_cast<intptr_t>(&H->Time) : 0;

@@ -52,14 +52,20 @@ TEST_F(LearnFixture, LearningBindsTheClickedParameterToTheMovedController) {
   EXPECT_TRUE(Plugin->LearnControlPressed("Note2 End"));
   EXPECT_EQ(Plugin->LearnTarget(), "Note2 End");
   EXPECT_EQ(Editor.Infos.back(), "MIDI Learn: Move MIDI controller");
+  Host.Automations.clear();
+  const int StateChanges = Host.StateChanges;
   Midi(0xB5, 7, 100);
   EXPECT_EQ(Bindings(), (std::vector<std::pair<std::string, int>>{{"Note2 End", 7}}));
+  // Learned inside the host's processing call: the host hears of it at its next call outside one.
+  EXPECT_EQ(Host.StateChanges, StateChanges);
   EXPECT_EQ(Plugin->LearnMode(), lmNone);
   EXPECT_EQ(Plugin->LearnTarget(), "");
   EXPECT_EQ(Param("Note2 End"), 0);  // the learning event moves nothing
   // The line is written on the editor's thread, at the next idle.
   EXPECT_EQ(Editor.Infos.back(), "MIDI Learn: Move MIDI controller");
   Dispatch(vst::effEditIdle, 0, 0, nullptr, 0);
+  EXPECT_EQ(Host.StateChanges, StateChanges + 1);
+  EXPECT_TRUE(Host.Automations.empty());
   EXPECT_EQ(Editor.Infos.back(), "Note2 End = CC# 7");
   Midi(0xB2, 7, 127);
   EXPECT_EQ(Param("Note2 End"), 1000);
@@ -143,7 +149,8 @@ TEST_F(LearnFixture, RemoveSubmenuIsSortedByNumberThenName) {
                                                  "CC# 40 - Transpose", "CC# 120 - Note1 Start"}));
   Host.Automations.clear();
   Plugin->RemoveMidiCC("Transpose");
-  EXPECT_EQ(Host.Automations.size(), 1u);
+  EXPECT_EQ(Host.StateChanges, 1);
+  EXPECT_TRUE(Host.Automations.empty());
   EXPECT_EQ(Plugin->MidiCCList().Count(), 3);
   Midi(0xB0, 40, 127);
   EXPECT_EQ(Param("Transpose"), 0);

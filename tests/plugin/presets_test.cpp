@@ -88,7 +88,8 @@ TEST_F(PresetFixture, EmptyNameDetachesTheStateAndWritesNothing) {
   Host.Automations.clear();
   Plugin->CmdSavePreset();
   EXPECT_EQ(Plugin->PresetName(), "");
-  EXPECT_EQ(Host.Automations.size(), 1u);  // the host hears of the change
+  EXPECT_EQ(Host.StateChanges, 1);  // the host hears of the change
+  EXPECT_TRUE(Host.Automations.empty());
   EXPECT_FALSE(std::filesystem::exists(PresetsFolder()));
   Dialogs.Texts.push_back({false, "Ignored"});
   Plugin->CmdSavePreset();

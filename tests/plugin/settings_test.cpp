@@ -157,13 +157,13 @@ TEST_F(PluginFixture, HostProductDecidesTheTouchNotice) {
   }
 }
 
-TEST_F(PluginFixture, StateChangedNoticeReportsTheFirstParameterUnchanged) {
+TEST_F(PluginFixture, StateChangedNoticeIsTheHostsOwnAndWritesNoParameter) {
   Create();
   SetParam("Note1 Start", 250);
   Host.Automations.clear();
   Plugin->NotifyStateChanged();
-  ASSERT_EQ(Host.Automations.size(), 1u);
-  EXPECT_EQ(Host.Automations[0], (std::pair<int32_t, float>{0, 0.25f}));
+  EXPECT_EQ(Host.StateChanges, 1);
+  EXPECT_TRUE(Host.Automations.empty()) << "a parameter write would record stray automation";
   EXPECT_EQ(Param("Note1 Start"), 250);
 }
 

@@ -34,6 +34,18 @@ std::string TextOf(const char* Text, std::size_t Size) {
 
 int16_t ToShort(int V) { return static_cast<int16_t>(std::clamp(V, 0, 32767)); }
 
+// Marks a call from the processing thread for its length.
+class TAudioFlag {
+public:
+  explicit TAudioFlag(std::atomic<bool>& Flag) : FFlag(Flag) { FFlag.store(true, std::memory_order_relaxed); }
+  ~TAudioFlag() { FFlag.store(false, std::memory_order_relaxed); }
+  TAudioFlag(const TAudioFlag&) = delete;
+  TAudioFlag& operator=(const TAudioFlag&) = delete;
+
+private:
+  std::atomic<bool>& FFlag;
+};
+
 // Every field is written, so a record needs no clearing first: four words, in the record's
 // little-endian layout (type, byteSize | deltaFrames, flags | noteLength, noteOffset |
 // midiData, detune, noteOffVelocity, reserved).
@@ -197,7 +209,13 @@ void TVst2Effect::ParameterGesture(int Index, bool Begin) {
   CallHost(Begin ? vst::audioMasterBeginEdit : vst::audioMasterEndEdit, Index);
 }
 
-void TVst2Effect::StateChanged() { CallHost(vst::audioMasterUpdateDisplay); }
+void TVst2Effect::StateChanged() {
+  if (FInAudioCall.load(std::memory_order_relaxed)) {
+    FStateChangedDue.store(true, std::memory_order_relaxed);
+    return;
+  }
+  CallHost(vst::audioMasterUpdateDisplay);
+}
 
 bool TVst2Effect::RequestEditorSize(int Width, int Height) {
   return CallHost(vst::audioMasterSizeWindow, Width, Height) != 0;
@@ -215,6 +233,9 @@ std::string TVst2Effect::HostProduct() {
 intptr_t TVst2Effect::Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   using namespace vst;
   IEngine& E = *FEngine;
+  if (Opcode != effProcessEvents && FStateChangedDue.load(std::memory_order_relaxed) &&
+      FStateChangedDue.exchange(false, std::memory_order_relaxed))
+    CallHost(audioMasterUpdateDisplay);
   switch (Opcode) {
     case effClose: Close(); return 1;
     case effSetProgram:
@@ -363,6 +384,7 @@ const TEngineTransport& TVst2Effect::BlockTransport(int32_t Filter) {
 
 intptr_t TVst2Effect::ProcessEvents(const TVstEvents* Events) {
   if (!Events) return 0;
+  TAudioFlag Flag(FInAudioCall);
   int Count = 0;
   for (int32_t i = 0; i < Events->numEvents; ++i) {
     const TVstEvent* E = Events->events[i];
@@ -379,6 +401,7 @@ intptr_t TVst2Effect::ProcessEvents(const TVstEvents* Events) {
 }
 
 void TVst2Effect::ProcessReplacing(float** Outputs, int32_t SampleFrames) {
+  TAudioFlag Flag(FInAudioCall);
   FEngine->ProcessBlock(SampleFrames > 0 ? static_cast<uint32_t>(SampleFrames) : 0, BlockTransport(2), Outputs);
   FTransportAsked = false;  // the block has ended
   HandMidiOutToHost();

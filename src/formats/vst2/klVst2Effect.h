@@ -1,6 +1,7 @@
 // The plug-in as a VST 2.x effect: the effect record and its dispatcher, translating the host's
 // calls onto the engine and the engine's notices onto the host's callback.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ public:
   // ---- the engine's notices -------------------------------------------------------------
   void ParameterChanged(int Index, float Value) override;     // audioMasterAutomate
   void ParameterGesture(int Index, bool Begin) override;      // audioMasterBeginEdit / EndEdit
-  void StateChanged() override;                               // audioMasterUpdateDisplay
+  // audioMasterUpdateDisplay (Ardour marks the session and preset modified on it); from inside
+  // a block it waits for the host's next call outside one.
+  void StateChanged() override;
   bool RequestEditorSize(int Width, int Height) override;     // audioMasterSizeWindow
   std::string HostProduct() override;                         // audioMasterGetProductString
 
@@ -63,6 +66,8 @@ private:
   const TVstTimeInfo* FTimeInfo = nullptr;  // [audio] the host's answer for this block
   TEngineTransport FTransport;               // [audio] read from it
   bool FTransportAsked = false;              // [audio]
+  std::atomic<bool> FInAudioCall{false};     // a block's call is running
+  std::atomic<bool> FStateChangedDue{false};  // told inside a block, not yet to the host
   std::vector<uint8_t> FChunkOut;  // bytes handed out by effGetChunk, valid until the next call
   TVstRect FEditRect{};
   TEngineMidi FMidiIn[kMidiInBatch];  // [audio] the host's events, a batch at a time
