@@ -44,8 +44,8 @@ void TVSTPluginBase::VSTModuleCreate() {
   LoadSettings();
   InitParameterValues();
   FMidiCCList->SetParameters(FParameterValues.get());
-  InstallFactoryPresetsOnce();
-  LoadInitPreset();
+  FPresets.InstallFactoryPresetsOnce();
+  FPresets.LoadInitPreset();
 }
 
 void TVSTPluginBase::VSTModuleDestroy() {

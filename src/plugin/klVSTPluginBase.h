@@ -16,9 +16,11 @@
 #include "klEditorClass.h"
 #include "klEditorLink.h"
 #include "klEditorPlugin.h"
+#include "klLearnCommands.h"
 #include "klLearning.h"
 #include "klPluginEditor.h"
 #include "klPluginSettings.h"
+#include "klPresetCommands.h"
 #include "klPublished.h"
 #include "klStateStore.h"
 #include "klVSTParameterValues.h"
@@ -115,14 +117,14 @@ public:
   void VSTPluginBasePrograms0StoreChunk(int ProgramIndex);
   void VSTPluginBasePrograms0LoadChunk(int ProgramIndex);
 
-  // ---- presets -------------------------------------------------------------------------
-  std::string PresetFile(const std::string& Name) const;  // PresetsFolder + Name + ".kelvanep"
-  void LoadInitPreset();                                   // [ui]
-  void CmdInit() override;                                 // [ui] menu "Init"
-  void CmdLoadPreset() override;                           // [ui] menu "Load Preset"
-  void CmdSavePreset() override;                           // [ui] menu "Save Preset"
-  int FactoryPresetCount() const override;                 // [ui] presets shipped beside the library
-  void CmdRestoreFactoryPresets() override;                // [ui] menu "Restore Factory Presets"
+  // ---- presets: the preset commands part -------------------------------------------------
+  std::string PresetFile(const std::string& Name) const { return FPresets.PresetFile(Name); }  // [any]
+  void LoadInitPreset() { FPresets.LoadInitPreset(); }                                  // [ui]
+  void CmdInit() override { FPresets.Init(); }                                          // [ui] menu "Init"
+  void CmdLoadPreset() override { FPresets.LoadPreset(); }                              // [ui] menu "Load Preset"
+  void CmdSavePreset() override { FPresets.SavePreset(); }                              // [ui] menu "Save Preset"
+  int FactoryPresetCount() const override { return FPresets.FactoryPresetCount(); }     // [ui]
+  void CmdRestoreFactoryPresets() override { FPresets.RestoreFactoryPresets(); }        // [ui]
 
   // ---- settings, skins and host ----------------------------------------------------------
   const std::string& BaseFolder() const override { return FSettings.BaseFolder(); }        // [any]
@@ -156,15 +158,17 @@ public:
   // [any] The bindings; each of its members says on which thread it runs.
   TMidiCCList& MidiCCList() { return *FMidiCCList; }
   TLearnMode LearnMode() const override { return FLearning.Mode(); }  // [any]
-  void SetLearnMode(TLearnMode Mode) override;  // [any]
-  std::string LearnTarget() const override;  // [ui] parameter name picked in learn mode 1, "" if none
-  void CmdMidiCCLearn() override;            // [ui] menu "MIDI CC Learn"
-  void CmdMidiSetCC() override;              // [ui] menu "MIDI Set CC"
-  // [ui] A press on a parameter's control; true when learning took it (the control must not react).
-  bool LearnControlPressed(const std::string& ParameterName) override;
-  void CancelLearn() override;                                     // [ui] click on the editor's main panel
-  std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const override;  // [ui] the submenu, sorted
-  void RemoveMidiCC(const std::string& ParameterName) override;    // [ui] a submenu entry chosen
+  void SetLearnMode(TLearnMode Mode) override { FLearning.SetMode(Mode); }  // [any]
+  // The learning commands part. [ui]
+  std::string LearnTarget() const override { return FLearnCommands.LearnTarget(); }
+  void CmdMidiCCLearn() override { FLearnCommands.MidiCCLearn(); }  // menu "MIDI CC Learn"
+  void CmdMidiSetCC() override { FLearnCommands.MidiSetCC(); }      // menu "MIDI Set CC"
+  bool LearnControlPressed(const std::string& ParameterName) override {
+    return FLearnCommands.ControlPressed(ParameterName);
+  }
+  void CancelLearn() override { FLearnCommands.Cancel(); }
+  std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const override { return FLearnCommands.RemoveEntries(); }
+  void RemoveMidiCC(const std::string& ParameterName) override { FLearnCommands.Remove(ParameterName); }
 
   // ---- editor side ---------------------------------------------------------------------
   // [ui] Skin first, then the registered editor as a child of the host's window; an editor still
@@ -186,6 +190,8 @@ protected:
   void ShowCommandError(const std::string& Caption, const std::string& Text, const std::string& Message,
                         std::function<void()> Then);
   const TReadEpoch& ReadEpoch() const { return FReadEpoch; }
+  // [any] but [audio]. A parameter value read by a state load, by index.
+  void SetParameterLoaded(int Index, float Value) { SetParameterAutomated(Index, Value); }
   // [audio] Asks the editor to show the chord line; carried to [ui] at the next idle.
   void PostShowChordInfo();
   // [audio] A chord learned by playing it, carried to LearnedChordIn at the next idle.
@@ -193,8 +199,9 @@ protected:
   virtual void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) { (void)Row, (void)Turn, (void)Notes; }
 
 private:
+  friend class TPresetCommands;  // the state's lock, its reader and the boxes of a command's error
+
   TPluginSettings FSettings;
-  std::string FFactoryPresetsFolder;
 
   void HandleNotice(const TLearning::TNotice& N);
   // The editor session's view of the plug-in: where it lends its window, boxes and dialogs. [ui]
@@ -204,9 +211,6 @@ private:
   void AttachEditor(IPluginEditor* E) override { FEditorLink.Attach(E); }
   // LoadState without its message box: false with the error's text.
   bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error);
-  void LoadPresetFile(const std::string& Path);                           // [ui] Load Preset with OK
-  void SavePresetFile(const std::string& Name, const std::string& Path);  // [ui] Save Preset, once allowed
-  void InstallFactoryPresetsOnce();  // [ui] a first start fills the presets folder it makes
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
 
@@ -219,4 +223,6 @@ private:
   TStateStore FState{*this, [this]() -> TMidiCCList& { return *FMidiCCList; }};
   TEditorLink FEditorLink;  // after everything its session may still call while it closes
   TLearning FLearning;
+  TPresetCommands FPresets{*this};
+  TLearnCommands FLearnCommands{*this, FLearning};
 };
