@@ -18,19 +18,22 @@ void TLearnCommands::MidiCCLearn() { ToggleWaitForControl(lmCCLearn, "MIDI Learn
 
 void TLearnCommands::MidiSetCC() { ToggleWaitForControl(lmSetCC, "MIDI Set CC: Click control"); }
 
-bool TLearnCommands::ControlPressed(const std::string& ParameterName) {
+bool TLearnCommands::ControlPressed(int Index) {
   TLearnMode Mode = FLearning.Mode();
+  const bool Known = Index >= 0 && Index < FPlugin.ParameterCount();
   if (Mode == lmCCLearn) {
-    FLearning.SetTarget(FPlugin.ParameterIndexOf(ParameterName));
+    FLearning.SetTarget(Known ? Index : -1);
     FPlugin.ShowInfo("MIDI Learn: Move MIDI controller");
     return true;
   }
   if (Mode != lmSetCC) return false;
+  // A binding names its parameter as the stored state does.
+  const std::string ParameterName = FPlugin.ParameterNameAt(Index);
   TMidiCCList& Bindings = FPlugin.MidiCCList();
   int Existing = Bindings.IndexOfParameter(ParameterName);
   double Initial = Existing >= 0 ? Bindings.Items()[static_cast<size_t>(Existing)].CCNumber : 1;
   IPluginDialogs* Dialogs = FPlugin.Dialogs();
-  if (!Dialogs) {
+  if (!Dialogs || !Known) {
     FLearning.SetMode(lmNone);
     return true;
   }

@@ -18,7 +18,7 @@ public:
   void MidiCCLearn();               // [ui] menu "MIDI CC Learn": chosen again, it stops waiting
   void MidiSetCC();                 // [ui] menu "MIDI Set CC": chosen again, it stops waiting
   // [ui] A press on a parameter's control; true when learning took it (the control must not react).
-  bool ControlPressed(const std::string& ParameterName);
+  bool ControlPressed(int Index);
   void Cancel();                                                 // [ui] a click on the editor's main panel
   std::vector<TMidiCCRemoveEntry> RemoveEntries() const;         // [ui] the submenu, sorted
   void Remove(const std::string& ParameterName);                 // [ui] a submenu entry chosen

@@ -155,24 +155,19 @@ int TVSTPluginBase::ParameterIndexOf(const std::string& Name) const {
   return FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
 }
 
-bool TVSTPluginBase::ParameterRange(const std::string& Name, float& Min, float& Max) const {
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0) return false;
+bool TVSTPluginBase::ParameterRange(int Index, float& Min, float& Max) const {
+  if (Index < 0 || Index >= ParameterCount()) return false;
   Min = ParameterProperties[static_cast<size_t>(Index)].Min;
   Max = ParameterProperties[static_cast<size_t>(Index)].Max;
   return true;
 }
 
-float TVSTPluginBase::ParameterValueOf(const std::string& Name) const {
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0) throw EklError("Unknown parameter name: " + Name);
-  return FParameterValues->Items(Index).Value();
+float TVSTPluginBase::ParameterValueAt(int Index) const {
+  return Index >= 0 && Index < ParameterCount() ? FParameterValues->Items(Index).Value() : 0;
 }
 
-void TVSTPluginBase::ResetParameter(const std::string& Name) {
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0) throw EklError("Unknown parameter name: " + Name);
-  FParameterValues->Items(Index).Reset(false);
+void TVSTPluginBase::ResetParameter(int Index) {
+  if (Index >= 0 && Index < ParameterCount()) FParameterValues->Items(Index).Reset(false);
 }
 
 // ---- stored state ---------------------------------------------------------------------------
@@ -306,10 +301,9 @@ bool TVSTPluginBase::IsHostLive() { return HostProduct() == "Live"; }
 bool TVSTPluginBase::IsHostBitwig() { return HostProduct() == "Bitwig Studio"; }
 bool TVSTPluginBase::IsHostUnknown() { return HostProduct() == "Unknown"; }
 
-void TVSTPluginBase::TouchParameter(const std::string& Name) {
+void TVSTPluginBase::TouchParameter(int Index) {
   if (IsHostLive() || IsHostBitwig() || IsHostUnknown()) return;
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0 || Index >= FParameterValues->Count()) return;
+  if (Index < 0 || Index >= ParameterCount()) return;
   CallHost(vst::audioMasterAutomate, Index, 0, nullptr,
            NormalisedOf(Index, FParameterValues->Items(Index).Value()));
 }

@@ -92,17 +92,18 @@ public:
   TVSTParameterValues& ParameterValues() { return *FParameterValues; }
   const TVSTParameterValues& ParameterValues() const { return *FParameterValues; }
   void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }
-  int ParameterCount() const override;                                                   // [ui]
-  std::string ParameterNameAt(int Index) const override;                                 // [ui]
-  bool ParameterRange(const std::string& Name, float& Min, float& Max) const override;   // [ui]
-  float ParameterValueOf(const std::string& Name) const override;                        // [ui]
-  void ResetParameter(const std::string& Name) override;                                 // [ui]
+  int ParameterCount() const override;                                         // [ui]
+  std::string ParameterNameAt(int Index) const override;                       // [ui]
+  bool ParameterRange(int Index, float& Min, float& Max) const override;      // [ui]
+  float ParameterValueAt(int Index) const override;                            // [ui]
+  void SetParameterAt(int Index, float Value) override { SetParameterAutomated(Index, Value); }  // [ui]
+  void ResetParameter(int Index) override;                                     // [ui]
   // [any] The one lookup by name, in the value table: -1 when none (or before creation).
   int ParameterIndexOf(const std::string& Name) const override;
-  // [any] Sets by display name and tells the host; raises "Unknown parameter name: <name>".
-  void SetParameterByName(const std::string& Name, float Value) override {
-    TVSTModule::SetParameterByName(Name, Value);
-  }
+  // By display name, as hosts, tools and stored bindings name parameters: the index looked up once.
+  using TVSTModule::SetParameterByName;  // [any] raises "Unknown parameter name: <name>"
+  void TouchParameter(const std::string& Name) { TouchParameter(ParameterIndexOf(Name)); }  // [ui]
+  bool LearnControlPressed(const std::string& Name) { return LearnControlPressed(ParameterIndexOf(Name)); }  // [ui]
 
   // ---- stored state ------------------------------------------------------------------
   std::string PresetName() const override;       // [any] but [audio]
@@ -151,7 +152,7 @@ public:
   bool IsHostLive();     // [ui]
   bool IsHostBitwig();   // [ui]
   bool IsHostUnknown();  // [ui]
-  void TouchParameter(const std::string& Name) override;  // [ui]
+  void TouchParameter(int Index) override;  // [ui]
   void NotifyStateChanged() override;            // [any]
 
   // ---- controller learning ------------------------------------------------------------
@@ -163,9 +164,7 @@ public:
   std::string LearnTarget() const override { return FLearnCommands.LearnTarget(); }
   void CmdMidiCCLearn() override { FLearnCommands.MidiCCLearn(); }  // menu "MIDI CC Learn"
   void CmdMidiSetCC() override { FLearnCommands.MidiSetCC(); }      // menu "MIDI Set CC"
-  bool LearnControlPressed(const std::string& ParameterName) override {
-    return FLearnCommands.ControlPressed(ParameterName);
-  }
+  bool LearnControlPressed(int Index) override { return FLearnCommands.ControlPressed(Index); }
   void CancelLearn() override { FLearnCommands.Cancel(); }
   std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const override { return FLearnCommands.RemoveEntries(); }
   void RemoveMidiCC(const std::string& ParameterName) override { FLearnCommands.Remove(ParameterName); }
