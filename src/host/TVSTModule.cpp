@@ -429,7 +429,8 @@ intptr_t TVSTModule::SetChunk(bool Program, const uint8_t* Data, intptr_t Size) 
   for (std::size_t i = 0; i < Programs.size(); ++i) {
     const uint8_t* Start = Data + Starts[i];
     Programs[i].Chunk.assign(Start, Start + ReadLength(Start - 4));
-    ProgramLoadChunk(static_cast<int>(i));
+    // Each program is read once, the current one last: its state is the one in use afterwards.
+    if (!HasCurrent || static_cast<int32_t>(i) != FCurrentProgram) ProgramLoadChunk(static_cast<int>(i));
   }
   if (HasCurrent) ProgramLoadChunk(FCurrentProgram);
   return 1;

@@ -1,6 +1,7 @@
 #include "klVSTPluginBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -43,6 +44,7 @@ void TVSTPluginBase::VSTModuleCreate() {
   FSettings.ResolveFolders(ProductName);
   LoadSettings();
   InitParameterValues();
+  FLoaded.assign(static_cast<size_t>(FParameterValues->Count()), 0.0f);
   FMidiCCList->SetParameters(FParameterValues.get());
   FPresets.InstallFactoryPresetsOnce();
   FPresets.LoadInitPreset();
@@ -208,10 +210,27 @@ bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* 
   return false;
 }
 
-bool TVSTPluginBase::ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error) {
+bool TVSTPluginBase::ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error,
+                               bool DefaultsOnFailure) {
   std::function<bool(const std::string&)> Exists;
   if (CheckFile) Exists = [this](const std::string& Name) { return FileIsPresent(PresetFile(Name)); };
-  return FState.Read(Chunk, Exists, Error);
+  return FState.Read(Chunk, Exists, Error, DefaultsOnFailure);
+}
+
+void TVSTPluginBase::ResetParameters() {
+  for (int i = 0; i < FParameterValues->Count(); ++i) FLoaded[static_cast<size_t>(i)] = FParameterValues->Items(i).DefaultValue;
+}
+
+void TVSTPluginBase::PublishParameters(bool Defaults) {
+  // Each value is set once; the host hears of those that changed, as of any change, and of no other.
+  for (int i = 0; i < FParameterValues->Count(); ++i) {
+    const TVSTParameterValue& Item = FParameterValues->Items(i);
+    const float Value = Defaults ? Item.DefaultValue : FLoaded[static_cast<size_t>(i)];
+    if (std::bit_cast<uint32_t>(Value) == std::bit_cast<uint32_t>(Item.Value()))
+      SetParameter(i, Value);
+    else
+      SetParameterAutomated(i, Value);
+  }
 }
 
 void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
@@ -229,16 +248,18 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   if (Bytes.size() < 9) return;
   // The state's writers then leave the editor to its own thread.
   TStateStore::THostCall Call(FState);
-  FParameterValues->ResetAll();
   TMemoryStreamChunk Chunk;
   try {
     Chunk.LoadFromBytes(Bytes.data(), Bytes.size());
   } catch (const std::exception& E) {
-    // A damaged container from the host: the parameters stay at their defaults and the user hears of it.
+    // A damaged container from the host: the parameters go back to their defaults and the user hears of it.
+    PublishParameters(true);
     ShowError("Load Preset", "Error loading preset.", E.what(), nullptr);
     return;
   }
-  if (!LoadState(Chunk, true, nullptr)) FParameterValues->ResetAll();
+  // A failed load leaves the parameters at their defaults; the rest holds what was read.
+  std::string Error;
+  if (!ReadState(Chunk, true, Error, true)) ShowError("Load Preset", "Error loading preset.", Error, nullptr);
 }
 
 // ---- settings, skins and host ------------------------------------------------------------------

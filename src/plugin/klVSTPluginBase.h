@@ -189,8 +189,11 @@ protected:
   void ShowCommandError(const std::string& Caption, const std::string& Text, const std::string& Message,
                         std::function<void()> Then);
   const TReadEpoch& ReadEpoch() const { return FReadEpoch; }
-  // [any] but [audio]. A parameter value read by a state load, by index.
-  void SetParameterLoaded(int Index, float Value) { SetParameterAutomated(Index, Value); }
+  // [any] but [audio], under the state's lock. A parameter value read by a state load, by index:
+  // kept apart until the load publishes it.
+  void SetParameterLoaded(int Index, float Value) {
+    if (Index >= 0 && Index < static_cast<int>(FLoaded.size())) FLoaded[static_cast<size_t>(Index)] = Value;
+  }
   // [audio] Asks the editor to show the chord line; carried to [ui] at the next idle.
   void PostShowChordInfo();
   // [audio] A chord learned by playing it, carried to LearnedChordIn at the next idle.
@@ -209,15 +212,17 @@ private:
   void LendDialogs(IPluginDialogs* D) override { FEditorLink.LendDialogs(D); }
   void AttachEditor(IPluginEditor* E) override { FEditorLink.Attach(E); }
   // LoadState without its message box: false with the error's text.
-  bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error);
+  bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error, bool DefaultsOnFailure = false);
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
 
   TReadEpoch FReadEpoch;
   std::unique_ptr<TVSTParameterValues> FParameterValues;
   std::unique_ptr<TMidiCCList> FMidiCCList;
-  // The state store's view of the plug-in.
-  void ResetParameters() override { FParameterValues->ResetAll(); }
+  // The state store's view of the plug-in. [any] but [audio], under the state's lock.
+  void ResetParameters() override;
+  void PublishParameters(bool Defaults) override;
+  std::vector<float> FLoaded;  // a load's parameter values, by index, until it publishes them
   void PresetNameChanged(bool InHostCall) override;
   TStateStore FState{*this, [this]() -> TMidiCCList& { return *FMidiCCList; }};
   TEditorLink FEditorLink;  // after everything its session may still call while it closes
