@@ -12,7 +12,7 @@ public:
   // A run of notes written with the next record kept in a register (see TVSTModule::TMidiOutRun).
   using TRun = TVSTModule::TMidiOutRun;
 
-  explicit TBlockPort(TVSTModule& Module) : FModule(Module) {}
+  explicit TBlockPort(TVSTModule& Module) : FModule(Module) {}  // [ui] with the module
 
   float SampleRate() const { return FModule.SampleRate(); }                 // [any]
   int Count() const { return FModule.MidiOutCount(); }                       // [audio] records written so far

@@ -24,7 +24,7 @@ public:
   // for every sounding note; the rest of it is left out, so a release always fits.
   static constexpr size_t kQueueCapacity = 16384;
 
-  explicit TChordEngine(TBlockPort& Port) : FPort(Port) {}
+  explicit TChordEngine(TBlockPort& Port) : FPort(Port) {}  // [ui] with the module
 
   // [ui] At the module's creation: the slots read under Epoch, an empty queue, the transport at rest.
   void Create(const TReadEpoch& Epoch, uint64_t Seed);

@@ -13,7 +13,8 @@ public:
   // [audio] Called with a chord collected for Row in learn Turn, to carry it to [ui].
   using THandOver = std::function<void(int Row, uint32_t Turn, const TNoteSet& Notes)>;
 
-  TChordLearner(TBlockPort& Port, THandOver HandOver) : FPort(Port), FHandOver(std::move(HandOver)) {}
+  TChordLearner(TBlockPort& Port, THandOver HandOver)  // [ui] with the module
+      : FPort(Port), FHandOver(std::move(HandOver)) {}
 
   // [ui] Keys played from now on pass through and the keys held together become Row's chord; -1
   // ends learning.

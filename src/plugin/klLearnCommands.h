@@ -12,7 +12,8 @@ class TLearning;
 
 class TLearnCommands {
 public:
-  TLearnCommands(TVSTPluginBase& Plugin, TLearning& Learning) : FPlugin(Plugin), FLearning(Learning) {}
+  TLearnCommands(TVSTPluginBase& Plugin, TLearning& Learning)  // [ui] with the module
+      : FPlugin(Plugin), FLearning(Learning) {}
 
   std::string LearnTarget() const;  // [ui] the parameter picked to learn, "" if none
   void MidiCCLearn();               // [ui] menu "MIDI CC Learn": chosen again, it stops waiting

@@ -7,7 +7,7 @@ class TVSTPluginBase;
 
 class TPresetCommands {
 public:
-  explicit TPresetCommands(TVSTPluginBase& Plugin) : FPlugin(Plugin) {}
+  explicit TPresetCommands(TVSTPluginBase& Plugin) : FPlugin(Plugin) {}  // [ui] with the module
 
   std::string PresetFile(const std::string& Name) const;  // [any] PresetsFolder + Name + ".kelvanep"
   void LoadInitPreset();                                   // [ui] at creation and for "Init"

@@ -10,7 +10,7 @@
 
 class TPreviewPlayer {
 public:
-  static constexpr int32_t kVelocity = 100;
+  static constexpr int32_t kVelocity = 100;  // the preview's velocity
 
   // [ui] False, with nothing queued, while the host runs no blocks or the requests before wait.
   bool Play(int32_t Key, const TklIntList& Offsets);

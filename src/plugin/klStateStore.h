@@ -14,22 +14,22 @@ class TMemoryStreamChunk;
 class TStateReader;
 class TStateWriter;
 
-// What the store needs of the plug-in whose state it keeps. Every hook runs [any] but [audio],
-// under the store's lock.
+// What the store needs of the plug-in whose state it keeps. Every hook runs on one thread at a
+// time, any but [audio], under the store's lock.
 class IStateOwner {
 public:
   virtual ~IStateOwner() = default;
-  virtual void WritePluginData(TStateWriter& Writer) = 0;
+  virtual void WritePluginData(TStateWriter& Writer) = 0;  // [any] but [audio]
   // A read starts from the defaults and is read apart from the state in use: the parameters read
   // are kept from their defaults up (ResetParameters) and the plug-in's section from its own
   // (BeginPluginData); at the end the parameters (PublishParameters: what was read, or with
   // Defaults their defaults) and the section (PublishPluginData) are made current, each once.
-  virtual void ResetParameters() = 0;
-  virtual void BeginPluginData() = 0;
-  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;
-  virtual void PublishParameters(bool Defaults) = 0;
-  virtual void PublishPluginData() = 0;
-  // The preset name changed, inside a host chunk call or not.
+  virtual void ResetParameters() = 0;                                                   // [any] but [audio]
+  virtual void BeginPluginData() = 0;                                                   // [any] but [audio]
+  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;  // [any] but [audio]
+  virtual void PublishParameters(bool Defaults) = 0;                                    // [any] but [audio]
+  virtual void PublishPluginData() = 0;                                                 // [any] but [audio]
+  // [any] but [audio]. The preset name changed, inside a host chunk call or not.
   virtual void PresetNameChanged(bool InHostCall) = 0;
 };
 

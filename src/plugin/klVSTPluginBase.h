@@ -78,20 +78,20 @@ public:
 
   // ---- hooks of the plug-in --------------------------------------------------------
   // A state load and save run one at a time, with the state's writers kept out (see LoadState).
-  virtual void InitParameterValues() = 0;
-  // Reads the plug-in section into a state built apart, which starts at the defaults in
-  // BeginPluginData and replaces the one in use, in one step, in PublishPluginData.
+  virtual void InitParameterValues() = 0;  // [ui] at creation
+  // [any] but [audio]. Reads the plug-in section into a state built apart, which starts at the
+  // defaults in BeginPluginData and replaces the one in use, in one step, in PublishPluginData.
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override = 0;
-  void BeginPluginData() override {}
-  void PublishPluginData() override {}
-  void WritePluginData(TStateWriter& Writer) override = 0;
+  void BeginPluginData() override {}                                  // [any] but [audio]
+  void PublishPluginData() override {}                                // [any] but [audio]
+  void WritePluginData(TStateWriter& Writer) override = 0;            // [any] but [audio]
   virtual void ResetToDefaults();  // [any] but [audio]
 
   // ---- parameter values --------------------------------------------------------------
   // [any] The value table; each value is read and written whole.
   TVSTParameterValues& ParameterValues() { return *FParameterValues; }
   const TVSTParameterValues& ParameterValues() const { return *FParameterValues; }
-  void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }
+  void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }  // [any]
   int ParameterCount() const override;                                         // [ui]
   std::string ParameterNameAt(int Index) const override;                       // [ui]
   bool ParameterRange(int Index, float& Min, float& Max) const override;      // [ui]
