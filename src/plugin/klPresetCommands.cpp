@@ -82,7 +82,7 @@ void TPresetCommands::LoadPresetFile(const std::string& Path) {
     ReadContainerFile(Path, Chunk);
   } catch (const std::exception& E) {
     P.ShowCommandError("Load Preset", "Error loading preset from file.", E.what(),
-                       [&P] { P.ParameterValues().ResetAll(); });
+                       [this] { FPlugin.ParameterValues().ResetAll(); });
     return;
   }
   // The body's own error is told first; the file's name is shown whatever the body held.
@@ -90,7 +90,8 @@ void TPresetCommands::LoadPresetFile(const std::string& Path) {
   if (P.ReadState(Chunk, false, Error))
     P.SetPresetName(FileBaseName(Path));
   else
-    P.ShowCommandError("Load Preset", "Error loading preset.", Error, [&P, Path] { P.SetPresetName(FileBaseName(Path)); });
+    P.ShowCommandError("Load Preset", "Error loading preset.", Error,
+                       [this, Path] { FPlugin.SetPresetName(FileBaseName(Path)); });
 }
 
 void TPresetCommands::SavePreset() {

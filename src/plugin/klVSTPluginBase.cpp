@@ -264,58 +264,8 @@ void TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
 
 // ---- settings, skins and host ------------------------------------------------------------------
 
-void TVSTPluginBase::LoadSettings() {
-  FSettings.Load(ProductName, [this] { return SaveSettings(); }, [this](TIniFile& Ini) { ReadExtraSettings(Ini); });
-  DisplayOctaveOffset.store(static_cast<int8_t>(FSettings.LowestOctave()));
-}
-
-void TVSTPluginBase::WriteSettings() {
-  FSettings.Write([this](TIniFile& Ini) { WriteExtraSettings(Ini); });
-}
-
-bool TVSTPluginBase::SaveSettings() {
-  try {
-    WriteSettings();
-    return true;
-  } catch (const std::exception& E) {
-    ShowError("Save Settings", "Error saving settings.", E.what(), OwnerWindow());
-    return false;
-  }
-}
-
-void TVSTPluginBase::SetStyle(int32_t V) {
-  if (FSettings.SetStyle(V)) SaveSettings();
-}
-
-void TVSTPluginBase::ChooseZoom(int32_t Zoom) {
-  if (FSettings.SetZoom(Zoom)) SaveSettings();
-}
-
 bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
   return CallHost(vst::audioMasterSizeWindow, Width, Height) != 0;
-}
-
-void TVSTPluginBase::SetLowestOctave(int32_t V) {
-  if (!FSettings.SetLowestOctave(V)) return;
-  DisplayOctaveOffset.store(static_cast<int8_t>(V));
-  SaveSettings();
-}
-
-void TVSTPluginBase::ChooseSkin(int32_t Index) {
-  if (!FSettings.SetStyle(Index)) return;
-  auto TellToReopen = [this] {
-    FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(),
-                                   "Please close and re-open the plugin window for skin changes to take effect.",
-                                   "Change Skin", TMsgKind::Information, TMsgButtons::OK, nullptr);
-  };
-  // A failed save is told first; the hint follows once that box is answered.
-  try {
-    WriteSettings();
-  } catch (const std::exception& E) {
-    ShowCommandError("Save Settings", "Error saving settings.", E.what(), TellToReopen);
-    return;
-  }
-  TellToReopen();
 }
 
 bool TVSTPluginBase::IsHostLive() { return HostProduct() == "Live"; }
@@ -339,17 +289,6 @@ void TVSTPluginBase::NotifyStateChanged() {
 bool TVSTPluginBase::EditOpen(void* ParentWindow) { return FEditorLink.Open(*this, ParentWindow); }
 
 void TVSTPluginBase::EditClose() { FEditorLink.Close(); }
-
-void TVSTPluginBase::ApplySkin() {
-  const TEditorClass* Class = EditorClass();
-  if (!Class || !Class->ActivateSkin) return;
-  try {
-    Class->ActivateSkin(FSettings.Style());
-  } catch (const std::exception& E) {
-    FEditorLink.Presenter().ShowMessageBoxAsync(nullptr, std::string("Error loading skin.\r\n\r\n\"") + E.what() + "\"",
-                                   "Load Skin", TMsgKind::Warning, TMsgButtons::OK, nullptr);
-  }
-}
 
 void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Text, const std::string& Message,
                                void* Owner) {

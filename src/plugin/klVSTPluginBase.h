@@ -1,6 +1,6 @@
 // The reusable base module between the VST module platform and the plug-in: the module events,
-// presets and the menu's commands, composed of its parts: the stored state, the settings,
-// controller learning and the editor link.
+// composed of its parts: the stored state, the settings, controller learning, the editor link and
+// the preset and learning commands, to which the editor's calls are handed on.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "klPluginEditor.h"
 #include "klPluginSettings.h"
 #include "klPresetCommands.h"
+#include "klSettingsCommands.h"
 #include "klPublished.h"
 #include "klStateStore.h"
 #include "klVSTParameterValues.h"
@@ -134,21 +135,20 @@ public:
   int32_t Style() const override { return FSettings.Style(); }                             // [ui]
   int32_t Zoom() const override { return FSettings.Zoom(); }  // [ui] percent of the editor's size, 0 following the system
   // [ui] The zoom item of the menu: stored at once; an open editor takes it as the host allows.
-  void ChooseZoom(int32_t Zoom) override;
+  void ChooseZoom(int32_t Zoom) override { FSettingsCommands.ChooseZoom(Zoom); }
   // [ui] Asks the host to give the editor's window this size in pixels; false when it cannot.
   bool RequestEditorSize(int Width, int Height) override;
   int32_t LowestOctave() const override { return FSettings.LowestOctave(); }  // [ui]
-  void LoadSettings();           // [ui]
-  bool SaveSettings();           // [ui] false (after its message box) when the file was not written
-  void WriteSettings();          // [ui] raises when the file cannot be written
-  void SetStyle(int32_t V);      // [ui]
-  void SetLowestOctave(int32_t V) override;  // [ui]
-  void ChooseSkin(int32_t Index) override;   // [ui] a skin item of the menu
-  // [ui] Activates the skin of Style before the editor window is created; when that fails, the
-  // "Load Skin" box (no owner) and the skin that was active stays.
-  void ApplySkin() override;
-  virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }
-  virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }
+  // The settings commands part. [ui]
+  void LoadSettings() { FSettingsCommands.Load(); }
+  bool SaveSettings() { return FSettingsCommands.Save(); }  // false (after its message box) when not written
+  void WriteSettings() { FSettingsCommands.Write(); }       // raises when the file cannot be written
+  void SetStyle(int32_t V) { FSettingsCommands.SetStyle(V); }
+  void SetLowestOctave(int32_t V) override { FSettingsCommands.SetLowestOctave(V); }
+  void ChooseSkin(int32_t Index) override { FSettingsCommands.ChooseSkin(Index); }  // a skin item of the menu
+  void ApplySkin() override { FSettingsCommands.ApplySkin(); }  // before the editor window is created
+  virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }   // [ui]
+  virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }  // [ui]
   bool IsHostLive();     // [ui]
   bool IsHostBitwig();   // [ui]
   bool IsHostUnknown();  // [ui]
@@ -201,7 +201,9 @@ protected:
   virtual void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) { (void)Row, (void)Turn, (void)Notes; }
 
 private:
-  friend class TPresetCommands;  // the state's lock, its reader and the boxes of a command's error
+  // The command parts use the state's lock, its reader, the settings and the boxes of an error.
+  friend class TPresetCommands;
+  friend class TSettingsCommands;
 
   TPluginSettings FSettings;
 
@@ -228,5 +230,6 @@ private:
   TEditorLink FEditorLink;  // after everything its session may still call while it closes
   TLearning FLearning;
   TPresetCommands FPresets{*this};
+  TSettingsCommands FSettingsCommands{*this};
   TLearnCommands FLearnCommands{*this, FLearning};
 };
