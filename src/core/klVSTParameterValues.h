@@ -14,7 +14,7 @@
 class IParameterOwner {
 public:
   virtual ~IParameterOwner() = default;
-  // Sets parameter Index through the module (change handler, host notice, editor update).
+  // [any] Sets parameter Index through the module (change handler, host notice, editor update).
   virtual void SetParameterValue(int Index, float Value) = 0;
 };
 

@@ -33,8 +33,6 @@ constexpr TBindingRow kBindingOrder[] = {{rcEnd, rkEnd, true},
 // The info line's text for a delay.
 constexpr const char* kDelayPrefixes[] = {"Note Start: ", "Note Start Random: ", "Note End: ", "Note End Random: "};
 
-const std::string& NameOf(TParameterId Id) { return TParameterTable::NameOf(Id); }
-
 std::string Plain(double V) { return IntToText(RoundInt(V), false); }
 std::string Signed(double V) { return IntToText(RoundInt(V), true); }
 
@@ -208,28 +206,19 @@ void TfrmEditor::BuildBindings() {
                                                 bool& Continue) {
       Continue = BindingMouseDown(FBindings[K], Button, Shift);
     };
-    B.Shows->ValueChangeEvent() = [this, K](TWidget*) { ControlChanged(NameOf(FBindings[K].Value), *FBindings[K].Shows); };
+    B.Shows->ValueChangeEvent() = [this, K](TWidget*) { ControlChanged(FBindings[K].Value, *FBindings[K].Shows); };
     if (B.ShowsRandom)
       B.ShowsRandom->ValueChangeEvent() = [this, K](TWidget*) {
-        ControlChanged(NameOf(*FBindings[K].Random), *FBindings[K].ShowsRandom);
+        ControlChanged(*FBindings[K].Random, *FBindings[K].ShowsRandom);
       };
     B.Shows->SetWheelStepEvent([this] { FocusControlUnderCursor(); });
   }
 }
 
-const TfrmEditor::TBinding* TfrmEditor::FindBinding(const std::string& Name, TParameterId& Id,
-                                                    IValueControl*& Shows) const {
+IValueControl* TfrmEditor::ControlOf(TParameterId Id) const {
   for (const TBinding& B : FBindings) {
-    if (NameOf(B.Value) == Name) {
-      Id = B.Value;
-      Shows = B.Shows;
-      return &B;
-    }
-    if (B.Random && NameOf(*B.Random) == Name) {
-      Id = *B.Random;
-      Shows = B.ShowsRandom;
-      return &B;
-    }
+    if (B.Value == Id) return B.Shows;
+    if (B.Random && *B.Random == Id) return B.ShowsRandom;
   }
   return nullptr;
 }
@@ -238,12 +227,12 @@ bool TfrmEditor::BindingMouseDown(const TBinding& B, TMouseButton Button, TShift
   // The shift state holds the pressed button too, whatever the window system reported.
   Shift |= Button == TMouseButton::Left ? ssLeft : Button == TMouseButton::Right ? ssRight : ssMiddle;
   const TParameterId Id = B.Random && (Shift & ssAlt) ? *B.Random : B.Value;
-  return ControlMouseDown(NameOf(Id), [this, &B] { RefreshBinding(B); }, Shift);
+  return ControlMouseDown(Id, [this, &B] { RefreshBinding(B); }, Shift);
 }
 
 void TfrmEditor::RefreshBinding(const TBinding& B) {
-  UpdateControl(NameOf(B.Value), *B.Shows);
-  if (B.Random) UpdateControl(NameOf(*B.Random), *B.ShowsRandom);
+  UpdateControl(B.Value, *B.Shows);
+  if (B.Random) UpdateControl(*B.Random, *B.ShowsRandom);
 }
 
 void TfrmEditor::UpdateControls() {
@@ -286,17 +275,16 @@ void TfrmEditor::PopulateDelayMenu(TklSlider* Slider, TPopupMenu* Menu) {
     Random->Add(Caption(V), V)->OnItemClick = [Slider](TMenuItem* I) { Slider->PopupRandomClick(I); };
 }
 
-void TfrmEditor::ParameterChanged(const std::string& Name) {
-  TParameterId Id;
-  IValueControl* Shows = nullptr;
-  if (!FindBinding(Name, Id, Shows)) return;
+void TfrmEditor::ParameterChanged(TParameterId Id) {
+  IValueControl* Shows = ControlOf(Id);
+  if (!Shows) return;
   const float Value = Shows->ControlValue();
   if (Id.IsTranspose()) return ShowInfo("Transpose: " + Signed(Value));
   if (Id.Kind <= rkEndRandom) return ShowInfo(kDelayPrefixes[Id.Kind] + Plain(Value) + " ms");
   if (Id.Kind == rkVelocityRandom) return ShowInfo("Velocity Random: " + Plain(Value));
   // The scale with the band its randomness adds, which stops at +100 %.
   int32_t S = RoundInt(Value);
-  int32_t R = RoundInt(Plugin().ParameterValueOf(NameOf(TParameterId::Note(Id.Row, rkVelocityRandom))));
+  int32_t R = RoundInt(Plugin().ParameterValueAt(TParameterTable::IndexOf(TParameterId::Note(Id.Row, rkVelocityRandom))));
   std::string Text = "Velocity Scale: " + IntToText(S, true) + "%";
   if (R != 0) {
     if (S + R > 100) R = 100 - S;

@@ -56,7 +56,7 @@ public:
 
   // ---- operations of the menu window, filled in -----------------------------------------------
   void UpdateControls() override;
-  void ParameterChanged(const std::string& Name) override;
+  void ParameterChanged(TParameterId Id) override;
   // An empty text becomes the idle line: "Chord: " and the selected slot's name.
   void ShowInfo(const std::string& Text) override;
   void FormShow() override;
@@ -83,7 +83,8 @@ private:
   bool BindingMouseDown(const TBinding& B, TMouseButton Button, TShiftState Shift);
   void RefreshBinding(const TBinding& B);
   // The binding showing the parameter of that name, and which of its parameters it is.
-  const TBinding* FindBinding(const std::string& Name, TParameterId& Id, IValueControl*& Shows) const;
+  // The control that shows Id's value; null when none does.
+  IValueControl* ControlOf(TParameterId Id) const;
   void ChordSetupClosed();
   std::vector<TBinding> FBindings;
   std::unique_ptr<TfrmChordSetup> FChordSetupPage;

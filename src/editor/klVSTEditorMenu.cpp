@@ -186,36 +186,37 @@ void TfrmVSTEditorMenu::panMainClick() {
   CancelLearn();
 }
 
-bool TfrmVSTEditorMenu::ControlMouseDown(const std::string& Name, const std::function<void()>& Refresh,
-                                         TShiftState Shift) {
+bool TfrmVSTEditorMenu::ControlMouseDown(TParameterId Id, const std::function<void()>& Refresh, TShiftState Shift) {
+  const int Index = TParameterTable::IndexOf(Id);
   TLearnMode Mode = Plugin().LearnMode();
   if (Mode == lmCCLearn || Mode == lmSetCC) {
     // Picks the learn target, or asks for the controller number.
-    Plugin().LearnControlPressed(Name);
+    Plugin().LearnControlPressed(Index);
     return false;
   }
   if ((Shift & ssLeft) && (Shift & ssCtrl)) {
-    Plugin().ResetParameter(Name);
+    Plugin().ResetParameter(Index);
     if (Refresh) Refresh();
-    ParameterChanged(Name);
+    ParameterChanged(Id);
     return false;
   }
   if (Shift & ssLeft) {
-    Plugin().TouchParameter(Name);
-    ParameterChanged(Name);
+    Plugin().TouchParameter(Index);
+    ParameterChanged(Id);
   }
   return true;
 }
 
-void TfrmVSTEditorMenu::ControlChanged(const std::string& Name, IValueControl& Control) {
+void TfrmVSTEditorMenu::ControlChanged(TParameterId Id, IValueControl& Control) {
   if (Updating) return;
-  if (!Control.ShowsValue(Plugin().ParameterValueOf(Name))) Plugin().SetParameterByName(Name, Control.ControlValue());
-  ParameterChanged(Name);
+  const int Index = TParameterTable::IndexOf(Id);
+  if (!Control.ShowsValue(Plugin().ParameterValueAt(Index))) Plugin().SetParameterAt(Index, Control.ControlValue());
+  ParameterChanged(Id);
 }
 
-void TfrmVSTEditorMenu::UpdateControl(const std::string& Name, IValueControl& Control) {
+void TfrmVSTEditorMenu::UpdateControl(TParameterId Id, IValueControl& Control) {
   TScopedValue<bool> Scope(Updating, true);
-  float Entry = Plugin().ParameterValueOf(Name);
+  float Entry = Plugin().ParameterValueAt(TParameterTable::IndexOf(Id));
   if (!Control.ShowsValue(Entry)) Control.SetControlValue(Entry);
 }
 

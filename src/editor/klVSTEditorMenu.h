@@ -6,6 +6,7 @@
 
 #include "klLabel.h"
 #include "klMenuButton.h"
+#include "klParameterTable.h"
 #include "klPopupMenu.h"
 #include "klSpTBXSpeedButton.h"
 #include "klValueControl.h"
@@ -55,17 +56,17 @@ public:
   // Learn mode 0 and the idle line.
   virtual void CancelLearn();
   // A parameter's control changed or was pressed (the note editor tells its value).
-  virtual void ParameterChanged(const std::string& Name) { (void)Name; }
+  virtual void ParameterChanged(TParameterId Id) { (void)Id; }
   virtual void LowestOctaveChanged();
   // What a press on a parameter's control means before the control acts on it: picks the learn
   // target, asks for a controller number, resets the parameter (Ctrl+left) or tells the host
   // that the user touches it. Refresh brings that one control up to date. False: the control
   // must ignore the press.
-  virtual bool ControlMouseDown(const std::string& Name, const std::function<void()>& Refresh, TShiftState Shift);
+  virtual bool ControlMouseDown(TParameterId Id, const std::function<void()>& Refresh, TShiftState Shift);
   // A control's value changed: written to the parameter unless it came from UpdateControl.
-  virtual void ControlChanged(const std::string& Name, IValueControl& Control);
+  virtual void ControlChanged(TParameterId Id, IValueControl& Control);
   // Sets a control from its parameter, leaving it alone when it already shows that value.
-  virtual void UpdateControl(const std::string& Name, IValueControl& Control);
+  virtual void UpdateControl(TParameterId Id, IValueControl& Control);
   // The information line: a text for 3 seconds; "" empties it (the note editor shows its idle line).
   void ShowInfo(const std::string& Text) override;
   void UpdatePresetButton() override;

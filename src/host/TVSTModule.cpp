@@ -259,7 +259,8 @@ bool TVSTModule::SetState(bool Bank, const uint8_t* Data, size_t Size) {
   for (std::size_t i = 0; i < Programs.size(); ++i) {
     const uint8_t* Start = Data + Starts[i];
     Programs[i].Chunk.assign(Start, Start + ReadLength(Start - 4));
-    Read = ProgramLoadChunk(static_cast<int>(i)) && Read;
+    // Each program is read once, the current one last: its state is the one in use afterwards.
+    if (!HasCurrent || static_cast<int32_t>(i) != Current) Read = ProgramLoadChunk(static_cast<int>(i)) && Read;
   }
   if (HasCurrent) Read = ProgramLoadChunk(Current) && Read;
   return Read;

@@ -23,19 +23,20 @@ class IEditorPlugin {
 public:
   virtual ~IEditorPlugin() = default;
 
-  // ---- parameters, addressed by display name -------------------------------------------------
+  // ---- parameters, addressed by their index in the parameter table ---------------------------
+  // An index outside 0..count-1 names no parameter: nothing is changed, and what is read is empty.
   virtual int ParameterCount() const = 0;
-  virtual std::string ParameterNameAt(int Index) const = 0;  // "" outside 0..count-1
-  // The parameter's range in its own units; false for an unknown name.
-  virtual bool ParameterRange(const std::string& Name, float& Min, float& Max) const = 0;
-  // The value in the parameter's own units; raises "Unknown parameter name: <name>".
-  virtual float ParameterValueOf(const std::string& Name) const = 0;
-  // Sets a value in its own units and tells the host; raises like ParameterValueOf.
-  virtual void SetParameterByName(const std::string& Name, float Value) = 0;
+  virtual std::string ParameterNameAt(int Index) const = 0;  // ""
+  // The parameter's range in its own units; false for no parameter.
+  virtual bool ParameterRange(int Index, float& Min, float& Max) const = 0;
+  // The value in the parameter's own units; 0 for no parameter.
+  virtual float ParameterValueAt(int Index) const = 0;
+  // Sets a value in its own units and tells the host.
+  virtual void SetParameterAt(int Index, float Value) = 0;
   // Tells the host that the user touched a parameter (where the host wants to hear of it).
-  virtual void TouchParameter(const std::string& Name) = 0;
-  // Back to its default value through the module, when it differs; raises like ParameterValueOf.
-  virtual void ResetParameter(const std::string& Name) = 0;
+  virtual void TouchParameter(int Index) = 0;
+  // Back to its default value through the module, when it differs.
+  virtual void ResetParameter(int Index) = 0;
 
   // ---- presets ---------------------------------------------------------------------------------
   virtual std::string PresetName() const = 0;
@@ -50,13 +51,15 @@ public:
   // ---- controller learning -----------------------------------------------------------------------
   virtual TLearnMode LearnMode() const = 0;
   virtual void SetLearnMode(TLearnMode Mode) = 0;
-  virtual std::string LearnTarget() const = 0;
+  virtual std::string LearnTarget() const = 0;  // the name of the parameter picked, "" if none
   virtual void CmdMidiCCLearn() = 0;
   virtual void CmdMidiSetCC() = 0;
   // A press on a parameter's control; true when learning took it (the control must not react).
-  virtual bool LearnControlPressed(const std::string& ParameterName) = 0;
+  virtual bool LearnControlPressed(int Index) = 0;
   virtual void CancelLearn() = 0;
   virtual std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const = 0;
+  // Removes the binding an entry shows: named as the binding is, as a stored state may name a
+  // parameter the plug-in does not have.
   virtual void RemoveMidiCC(const std::string& ParameterName) = 0;
 
   // ---- settings and folders -------------------------------------------------------------------

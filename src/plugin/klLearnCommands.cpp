@@ -1,73 +1,70 @@
-// The menu's controller-learning commands: "MIDI CC Learn", "MIDI Set CC" and "MIDI CC Remove",
-// acting on the learning part's mode and target and on the controller bindings. [ui]
-#include <string>
-#include <vector>
+#include "klLearnCommands.h"
 
 #include "klCommon.h"
 #include "klVSTPluginBase.h"
 
-void TVSTPluginBase::SetLearnMode(TLearnMode Mode) { FLearning.SetMode(Mode); }
-
-std::string TVSTPluginBase::LearnTarget() const {
+std::string TLearnCommands::LearnTarget() const {
   int32_t Target = FLearning.Target();
-  if (Target < 0 || !FParameterValues || Target >= FParameterValues->Count()) return "";
-  return FParameterValues->Items(Target).Name;
+  return FPlugin.ParameterNameAt(Target);
 }
 
-namespace {
-// A menu command that waits for a control to be clicked: chosen again, it stops waiting.
-void ToggleWaitForControl(TVSTPluginBase& Plugin, TLearnMode Mode, const char* Prompt) {
-  const bool Waiting = Plugin.LearnMode() == Mode;
-  Plugin.SetLearnMode(Waiting ? lmNone : Mode);
-  Plugin.ShowInfo(Waiting ? "" : Prompt);
+void TLearnCommands::ToggleWaitForControl(TLearnMode Mode, const char* Prompt) {
+  const bool Waiting = FLearning.Mode() == Mode;
+  FLearning.SetMode(Waiting ? lmNone : Mode);
+  FPlugin.ShowInfo(Waiting ? "" : Prompt);
 }
-}  // namespace
 
-void TVSTPluginBase::CmdMidiCCLearn() { ToggleWaitForControl(*this, lmCCLearn, "MIDI Learn: Click control"); }
+void TLearnCommands::MidiCCLearn() { ToggleWaitForControl(lmCCLearn, "MIDI Learn: Click control"); }
 
-void TVSTPluginBase::CmdMidiSetCC() { ToggleWaitForControl(*this, lmSetCC, "MIDI Set CC: Click control"); }
+void TLearnCommands::MidiSetCC() { ToggleWaitForControl(lmSetCC, "MIDI Set CC: Click control"); }
 
-bool TVSTPluginBase::LearnControlPressed(const std::string& ParameterName) {
-  TLearnMode Mode = LearnMode();
+bool TLearnCommands::ControlPressed(int Index) {
+  TLearnMode Mode = FLearning.Mode();
+  const bool Known = Index >= 0 && Index < FPlugin.ParameterCount();
   if (Mode == lmCCLearn) {
-    FLearning.SetTarget(ParameterIndexOf(ParameterName));
-    ShowInfo("MIDI Learn: Move MIDI controller");
+    FLearning.SetTarget(Known ? Index : -1);
+    FPlugin.ShowInfo("MIDI Learn: Move MIDI controller");
     return true;
   }
   if (Mode != lmSetCC) return false;
-  int Existing = FMidiCCList->IndexOfParameter(ParameterName);
-  double Initial = Existing >= 0 ? FMidiCCList->Items()[static_cast<size_t>(Existing)].CCNumber : 1;
-  if (!Dialogs()) {
-    SetLearnMode(lmNone);
+  // A binding names its parameter as the stored state does.
+  const std::string ParameterName = FPlugin.ParameterNameAt(Index);
+  TMidiCCList& Bindings = FPlugin.MidiCCList();
+  int Existing = Bindings.IndexOfParameter(ParameterName);
+  double Initial = Existing >= 0 ? Bindings.Items()[static_cast<size_t>(Existing)].CCNumber : 1;
+  IPluginDialogs* Dialogs = FPlugin.Dialogs();
+  if (!Dialogs || !Known) {
+    FLearning.SetMode(lmNone);
     return true;
   }
-  Dialogs()->InputNumber("MIDI Set CC: " + ParameterName, "CC# (0-127)", Initial, 0, 0, 127,
+  Dialogs->InputNumber("MIDI Set CC: " + ParameterName, "CC# (0-127)", Initial, 0, 0, 127,
                        [this, ParameterName](bool Ok, double Value) {
                          if (Ok) {
                            int32_t Number = RoundInt(Value);
-                           FMidiCCList->SetCC(ParameterName, Number);
-                           ShowInfo(ParameterName + " = CC# " + IntToText(Number, false));
-                           NotifyStateChanged();
+                           FPlugin.MidiCCList().SetCC(ParameterName, Number);
+                           FPlugin.ShowInfo(ParameterName + " = CC# " + IntToText(Number, false));
+                           FPlugin.NotifyStateChanged();
                          } else {
-                           ShowInfo("");
+                           FPlugin.ShowInfo("");
                          }
-                         SetLearnMode(lmNone);
+                         FLearning.SetMode(lmNone);
                        });
   return true;
 }
 
-void TVSTPluginBase::CancelLearn() {
-  SetLearnMode(lmNone);
-  ShowInfo("");
+void TLearnCommands::Cancel() {
+  FLearning.SetMode(lmNone);
+  FPlugin.ShowInfo("");
 }
 
-std::vector<TMidiCCRemoveEntry> TVSTPluginBase::MidiCCRemoveEntries() const {
-  return TLearning::RemoveEntries(*FMidiCCList);
+std::vector<TMidiCCRemoveEntry> TLearnCommands::RemoveEntries() const {
+  return TLearning::RemoveEntries(FPlugin.MidiCCList());
 }
 
-void TVSTPluginBase::RemoveMidiCC(const std::string& ParameterName) {
-  int Index = FMidiCCList->IndexOfParameter(ParameterName);
+void TLearnCommands::Remove(const std::string& ParameterName) {
+  TMidiCCList& Bindings = FPlugin.MidiCCList();
+  int Index = Bindings.IndexOfParameter(ParameterName);
   if (Index < 0) return;
-  FMidiCCList->Delete(Index);
-  NotifyStateChanged();
+  Bindings.Delete(Index);
+  FPlugin.NotifyStateChanged();
 }

@@ -1,6 +1,5 @@
-// The presets: the init preset, the menu's preset commands and the factory presets shipped beside
-// the library. [ui], through the state store.
-#include <string>
+#include "klPresetCommands.h"
+
 #include <vector>
 
 #include "klCommon.h"
@@ -21,85 +20,89 @@ void ReadContainerFile(const std::string& Path, TMemoryStreamChunk& Chunk) {
 
 }  // namespace
 
-std::string TVSTPluginBase::PresetFile(const std::string& Name) const {
-  return PresetsFolder() + Name + kPresetExtension;
+std::string TPresetCommands::PresetFile(const std::string& Name) const {
+  return FPlugin.PresetsFolder() + Name + kPresetExtension;
 }
 
-void TVSTPluginBase::LoadInitPreset() {
-  auto Lock = FState.Hold();
+void TPresetCommands::LoadInitPreset() {
+  TVSTPluginBase& P = FPlugin;
+  auto Lock = P.FState.Hold();
   std::string Path = PresetFile("init");
   if (!FileIsPresent(Path)) {
-    ResetToDefaults();
+    P.ResetToDefaults();
     return;
   }
   TMemoryStreamChunk Chunk;
   try {
     ReadContainerFile(Path, Chunk);
   } catch (const std::exception& E) {
-    ShowError("Load Preset", "Error loading preset from file.", E.what(), nullptr);
-    ResetToDefaults();
+    P.ShowError("Load Preset", "Error loading preset from file.", E.what(), nullptr);
+    P.ResetToDefaults();
     return;
   }
-  if (LoadState(Chunk, false, nullptr)) {
-    SetPresetName("");
-    NotifyStateChanged();
+  if (P.LoadState(Chunk, false, nullptr)) {
+    P.SetPresetName("");
+    P.NotifyStateChanged();
   } else {
-    ResetToDefaults();
+    P.ResetToDefaults();
   }
 }
 
-void TVSTPluginBase::CmdInit() {
-  FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(), "Initialize preset?", "Init", TMsgKind::Confirmation,
-                                 TMsgButtons::YesNo, [this](TMsgResult Answer) {
-                                   if (Answer == TMsgResult::No) return;
-                                   LoadInitPreset();
-                                   if (IPluginEditor* E = Editor()) {
-                                     E->UpdateControls();
-                                     E->ShowInfo("");
-                                   }
-                                 });
+void TPresetCommands::Init() {
+  FPlugin.MessagePresenter().ShowMessageBoxAsync(
+      FPlugin.OwnerWindow(), "Initialize preset?", "Init", TMsgKind::Confirmation, TMsgButtons::YesNo,
+      [this](TMsgResult Answer) {
+        if (Answer == TMsgResult::No) return;
+        LoadInitPreset();
+        if (IPluginEditor* E = FPlugin.Editor()) {
+          E->UpdateControls();
+          E->ShowInfo("");
+        }
+      });
 }
 
-void TVSTPluginBase::CmdLoadPreset() {
-  if (!Dialogs()) return;
-  Dialogs()->BrowsePresets(PresetsFolder(), PresetName(), [this](bool Ok, const std::string& Path) {
+void TPresetCommands::LoadPreset() {
+  if (!FPlugin.Dialogs()) return;
+  FPlugin.Dialogs()->BrowsePresets(FPlugin.PresetsFolder(), FPlugin.PresetName(), [this](bool Ok, const std::string& Path) {
     if (Ok) {
       LoadPresetFile(Path);
-    } else if (std::string Name = PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
-      SetPresetName("");
+    } else if (std::string Name = FPlugin.PresetName(); !Name.empty() && !FileIsPresent(PresetFile(Name))) {
+      FPlugin.SetPresetName("");
     }
     // The click that closed the browser must not reach the editor. None when the editor's closing
     // closed the browser.
-    if (IPluginDialogs* D = Dialogs()) D->FlushMouseMessages();
+    if (IPluginDialogs* D = FPlugin.Dialogs()) D->FlushMouseMessages();
   });
 }
 
-void TVSTPluginBase::LoadPresetFile(const std::string& Path) {
+void TPresetCommands::LoadPresetFile(const std::string& Path) {
+  TVSTPluginBase& P = FPlugin;
   TMemoryStreamChunk Chunk;
   try {
     ReadContainerFile(Path, Chunk);
   } catch (const std::exception& E) {
-    ShowCommandError("Load Preset", "Error loading preset from file.", E.what(),
-                     [this] { FParameterValues->ResetAll(); });
+    P.ShowCommandError("Load Preset", "Error loading preset from file.", E.what(),
+                       [this] { FPlugin.ParameterValues().ResetAll(); });
     return;
   }
   // The body's own error is told first; the file's name is shown whatever the body held.
   std::string Error;
-  if (ReadState(Chunk, false, Error))
-    SetPresetName(FileBaseName(Path));
+  if (P.ReadState(Chunk, false, Error))
+    P.SetPresetName(FileBaseName(Path));
   else
-    ShowCommandError("Load Preset", "Error loading preset.", Error, [this, Path] { SetPresetName(FileBaseName(Path)); });
+    P.ShowCommandError("Load Preset", "Error loading preset.", Error,
+                       [this, Path] { FPlugin.SetPresetName(FileBaseName(Path)); });
 }
 
-void TVSTPluginBase::CmdSavePreset() {
-  if (!Dialogs()) return;
-  Dialogs()->InputText("Save Preset", "Name", PresetName(), 50, true, [this](bool Ok, const std::string& Text) {
+void TPresetCommands::SavePreset() {
+  if (!FPlugin.Dialogs()) return;
+  FPlugin.Dialogs()->InputText("Save Preset", "Name", FPlugin.PresetName(), 50, true, [this](bool Ok, const std::string& Text) {
     if (!Ok) return;
     std::string Name = SafeFileName(TrimBlanks(Text));
     if (Name.empty()) {
-      if (!PresetName().empty()) {
-        SetPresetName("");
-        NotifyStateChanged();
+      if (!FPlugin.PresetName().empty()) {
+        FPlugin.SetPresetName("");
+        FPlugin.NotifyStateChanged();
       }
       return;
     }
@@ -108,49 +111,50 @@ void TVSTPluginBase::CmdSavePreset() {
     try {
       Exists = FileIsPresent(Path);
     } catch (const std::exception& E) {
-      ShowCommandError("Save Preset", "Error saving preset to file.", E.what(), nullptr);
+      FPlugin.ShowCommandError("Save Preset", "Error saving preset to file.", E.what(), nullptr);
       return;
     }
     if (!Exists) return SavePresetFile(Name, Path);
-    FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(), "Overwrite existing preset?", "Preset Exists",
-                                   TMsgKind::Confirmation, TMsgButtons::YesNo, [this, Name, Path](TMsgResult Answer) {
-                                     if (Answer != TMsgResult::No) SavePresetFile(Name, Path);
-                                   });
+    FPlugin.MessagePresenter().ShowMessageBoxAsync(
+        FPlugin.OwnerWindow(), "Overwrite existing preset?", "Preset Exists", TMsgKind::Confirmation,
+        TMsgButtons::YesNo, [this, Name, Path](TMsgResult Answer) {
+          if (Answer != TMsgResult::No) SavePresetFile(Name, Path);
+        });
   });
 }
 
-void TVSTPluginBase::InstallFactoryPresetsOnce() {
-  FFactoryPresetsFolder = FactoryPresetsSource ? FactoryPresetsSource() : std::string();
+void TPresetCommands::InstallFactoryPresetsOnce() {
+  FFactoryPresetsFolder = FPlugin.FactoryPresetsSource ? FPlugin.FactoryPresetsSource() : std::string();
   try {
     // Only a presets folder that is not there yet: one the user has emptied stays empty.
-    if (!FolderIsPresent(PresetsFolder())) InstallFactoryPresets(FFactoryPresetsFolder, PresetsFolder());
+    if (!FolderIsPresent(FPlugin.PresetsFolder())) InstallFactoryPresets(FFactoryPresetsFolder, FPlugin.PresetsFolder());
   } catch (const std::exception&) {
     // A folder that cannot be written must not stop the plug-in from loading; the menu can retry.
   }
 }
 
-int TVSTPluginBase::FactoryPresetCount() const {
+int TPresetCommands::FactoryPresetCount() const {
   return static_cast<int>(FactoryPresetNames(FFactoryPresetsFolder).size());
 }
 
-void TVSTPluginBase::CmdRestoreFactoryPresets() {
+void TPresetCommands::RestoreFactoryPresets() {
   try {
-    int Restored = InstallFactoryPresets(FFactoryPresetsFolder, PresetsFolder());
-    ShowInfo("Factory presets restored: " + IntToText(Restored, false));
+    int Restored = InstallFactoryPresets(FFactoryPresetsFolder, FPlugin.PresetsFolder());
+    FPlugin.ShowInfo("Factory presets restored: " + IntToText(Restored, false));
   } catch (const std::exception& E) {
-    ShowCommandError("Restore Factory Presets", "Error restoring factory presets.", E.what(), nullptr);
+    FPlugin.ShowCommandError("Restore Factory Presets", "Error restoring factory presets.", E.what(), nullptr);
   }
 }
 
-void TVSTPluginBase::SavePresetFile(const std::string& Name, const std::string& Path) {
+void TPresetCommands::SavePresetFile(const std::string& Name, const std::string& Path) {
   try {
-    SetPresetName(Name);
+    FPlugin.SetPresetName(Name);
     TMemoryStreamChunk Chunk;
-    if (!SaveState(Chunk, OwnerWindow())) return;
-    ForceDirectories(PresetsFolder());
+    if (!FPlugin.SaveState(Chunk, FPlugin.OwnerWindow())) return;
+    ForceDirectories(FPlugin.PresetsFolder());
     WriteFileReplacing(Path, Chunk.SaveToBytes());
-    NotifyStateChanged();
+    FPlugin.NotifyStateChanged();
   } catch (const std::exception& E) {
-    ShowCommandError("Save Preset", "Error saving preset to file.", E.what(), nullptr);
+    FPlugin.ShowCommandError("Save Preset", "Error saving preset to file.", E.what(), nullptr);
   }
 }

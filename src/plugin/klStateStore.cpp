@@ -36,11 +36,10 @@ void TStateStore::Write(TMemoryStreamChunk& Chunk, const std::string& Version) {
 }
 
 bool TStateStore::Read(TMemoryStreamChunk& Chunk, const std::function<bool(const std::string&)>& PresetExists,
-                       std::string& Error) {
+                       std::string& Error, bool DefaultsOnFailure) {
   auto Lock = Hold();
   bool Failed = false;
-  // The parameters are single values, set one by one; the rest is read apart from the state in
-  // use, from the defaults up.
+  // Everything is read apart from the state in use, from the defaults up.
   FOwner.ResetParameters();
   FOwner.BeginPluginData();
   std::string Name;
@@ -54,6 +53,7 @@ bool TStateStore::Read(TMemoryStreamChunk& Chunk, const std::function<bool(const
     Error = E.what();
   }
   // What was read, up to an error, takes effect as a whole.
+  FOwner.PublishParameters(Failed && DefaultsOnFailure);
   FOwner.PublishPluginData();
   FBindings().Assign(Bindings);
   SetPresetName(Name);

@@ -14,18 +14,22 @@ class TMemoryStreamChunk;
 class TStateReader;
 class TStateWriter;
 
-// What the store needs of the plug-in whose state it keeps.
+// What the store needs of the plug-in whose state it keeps. Every hook runs on one thread at a
+// time, any but [audio], under the store's lock.
 class IStateOwner {
 public:
   virtual ~IStateOwner() = default;
-  virtual void WritePluginData(TStateWriter& Writer) = 0;
-  // A read starts from the defaults: the parameters reset, the plug-in's section read apart from
-  // the state in use (Begin) and made current in one step at the end (Publish).
-  virtual void ResetParameters() = 0;
-  virtual void BeginPluginData() = 0;
-  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;
-  virtual void PublishPluginData() = 0;
-  // The preset name changed, inside a host chunk call or not.
+  virtual void WritePluginData(TStateWriter& Writer) = 0;  // [any] but [audio]
+  // A read starts from the defaults and is read apart from the state in use: the parameters read
+  // are kept from their defaults up (ResetParameters) and the plug-in's section from its own
+  // (BeginPluginData); at the end the parameters (PublishParameters: what was read, or with
+  // Defaults their defaults) and the section (PublishPluginData) are made current, each once.
+  virtual void ResetParameters() = 0;                                                   // [any] but [audio]
+  virtual void BeginPluginData() = 0;                                                   // [any] but [audio]
+  virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;  // [any] but [audio]
+  virtual void PublishParameters(bool Defaults) = 0;                                    // [any] but [audio]
+  virtual void PublishPluginData() = 0;                                                 // [any] but [audio]
+  // [any] but [audio]. The preset name changed, inside a host chunk call or not.
   virtual void PresetNameChanged(bool InHostCall) = 0;
 };
 
@@ -61,9 +65,10 @@ public:
   void Write(TMemoryStreamChunk& Chunk, const std::string& Version);
   // Reads a whole state. Everything read replaces the state in use at once, at the end (also
   // after an error, with what was read up to it). A preset name for which PresetExists says no
-  // is dropped. False with the error's text.
+  // is dropped. False with the error's text; with DefaultsOnFailure the parameters are then at their
+  // defaults instead of what was read.
   bool Read(TMemoryStreamChunk& Chunk, const std::function<bool(const std::string&)>& PresetExists,
-            std::string& Error);
+            std::string& Error, bool DefaultsOnFailure = false);
 
 private:
   void ReadBody(TStateReader& R, std::string& Name, std::vector<TMidiCCItem>& Bindings);

@@ -1,6 +1,7 @@
 #include "klVSTPluginBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -42,9 +43,10 @@ void TVSTPluginBase::VSTModuleCreate() {
   FSettings.ResolveFolders(ProductName);
   LoadSettings();
   InitParameterValues();
+  FLoaded.assign(static_cast<size_t>(FParameterValues->Count()), 0.0f);
   FMidiCCList->SetParameters(FParameterValues.get());
-  InstallFactoryPresetsOnce();
-  LoadInitPreset();
+  FPresets.InstallFactoryPresetsOnce();
+  FPresets.LoadInitPreset();
 }
 
 void TVSTPluginBase::VSTModuleDestroy() {
@@ -154,24 +156,19 @@ int TVSTPluginBase::ParameterIndexOf(const std::string& Name) const {
   return FParameterValues ? FParameterValues->IndexOfName(Name) : -1;
 }
 
-bool TVSTPluginBase::ParameterRange(const std::string& Name, float& Min, float& Max) const {
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0) return false;
+bool TVSTPluginBase::ParameterRange(int Index, float& Min, float& Max) const {
+  if (Index < 0 || Index >= ParameterCount()) return false;
   Min = ParameterProperties[static_cast<size_t>(Index)].Min;
   Max = ParameterProperties[static_cast<size_t>(Index)].Max;
   return true;
 }
 
-float TVSTPluginBase::ParameterValueOf(const std::string& Name) const {
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0) throw EklError("Unknown parameter name: " + Name);
-  return FParameterValues->Items(Index).Value();
+float TVSTPluginBase::ParameterValueAt(int Index) const {
+  return Index >= 0 && Index < ParameterCount() ? FParameterValues->Items(Index).Value() : 0;
 }
 
-void TVSTPluginBase::ResetParameter(const std::string& Name) {
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0) throw EklError("Unknown parameter name: " + Name);
-  FParameterValues->Items(Index).Reset(false);
+void TVSTPluginBase::ResetParameter(int Index) {
+  if (Index >= 0 && Index < ParameterCount()) FParameterValues->Items(Index).Reset(false);
 }
 
 // ---- stored state ---------------------------------------------------------------------------
@@ -212,10 +209,27 @@ bool TVSTPluginBase::LoadState(TMemoryStreamChunk& Chunk, bool CheckFile, void* 
   return false;
 }
 
-bool TVSTPluginBase::ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error) {
+bool TVSTPluginBase::ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error,
+                               bool DefaultsOnFailure) {
   std::function<bool(const std::string&)> Exists;
   if (CheckFile) Exists = [this](const std::string& Name) { return FileIsPresent(PresetFile(Name)); };
-  return FState.Read(Chunk, Exists, Error);
+  return FState.Read(Chunk, Exists, Error, DefaultsOnFailure);
+}
+
+void TVSTPluginBase::ResetParameters() {
+  for (int i = 0; i < FParameterValues->Count(); ++i) FLoaded[static_cast<size_t>(i)] = FParameterValues->Items(i).DefaultValue;
+}
+
+void TVSTPluginBase::PublishParameters(bool Defaults) {
+  // Each value is set once; the host hears of those that changed, as of any change, and of no other.
+  for (int i = 0; i < FParameterValues->Count(); ++i) {
+    const TVSTParameterValue& Item = FParameterValues->Items(i);
+    const float Value = Defaults ? Item.DefaultValue : FLoaded[static_cast<size_t>(i)];
+    if (std::bit_cast<uint32_t>(Value) == std::bit_cast<uint32_t>(Item.Value()))
+      SetParameter(i, Value);
+    else
+      SetParameterAutomated(i, Value);
+  }
 }
 
 void TVSTPluginBase::VSTPluginBasePrograms0StoreChunk(int ProgramIndex) {
@@ -233,85 +247,36 @@ bool TVSTPluginBase::VSTPluginBasePrograms0LoadChunk(int ProgramIndex) {
   if (Bytes.size() < 9) return false;
   // The state's writers then leave the editor to its own thread.
   TStateStore::THostCall Call(FState);
-  FParameterValues->ResetAll();
   TMemoryStreamChunk Chunk;
   try {
     Chunk.LoadFromBytes(Bytes.data(), Bytes.size());
   } catch (const std::exception& E) {
-    // A damaged container from the host: the parameters stay at their defaults and the user hears of it.
+    // A damaged container from the host: the parameters go back to their defaults and the user hears of it.
+    PublishParameters(true);
     ShowError("Load Preset", "Error loading preset.", E.what(), nullptr);
     return false;
   }
-  if (LoadState(Chunk, true, nullptr)) return true;
-  FParameterValues->ResetAll();
+  // A failed load leaves the parameters at their defaults; the rest holds what was read.
+  std::string Error;
+  if (ReadState(Chunk, true, Error, true)) return true;
+  ShowError("Load Preset", "Error loading preset.", Error, nullptr);
   return false;
 }
 
 // ---- settings, skins and host ------------------------------------------------------------------
-
-void TVSTPluginBase::LoadSettings() {
-  FSettings.Load(ProductName, [this] { return SaveSettings(); }, [this](TIniFile& Ini) { ReadExtraSettings(Ini); });
-  DisplayOctaveOffset.store(static_cast<int8_t>(FSettings.LowestOctave()));
-}
-
-void TVSTPluginBase::WriteSettings() {
-  FSettings.Write([this](TIniFile& Ini) { WriteExtraSettings(Ini); });
-}
-
-bool TVSTPluginBase::SaveSettings() {
-  try {
-    WriteSettings();
-    return true;
-  } catch (const std::exception& E) {
-    ShowError("Save Settings", "Error saving settings.", E.what(), OwnerWindow());
-    return false;
-  }
-}
-
-void TVSTPluginBase::SetStyle(int32_t V) {
-  if (FSettings.SetStyle(V)) SaveSettings();
-}
-
-void TVSTPluginBase::ChooseZoom(int32_t Zoom) {
-  if (FSettings.SetZoom(Zoom)) SaveSettings();
-}
 
 bool TVSTPluginBase::RequestEditorSize(int Width, int Height) {
   IEngineHost* Host = EngineHost();
   return Host && Host->RequestEditorSize(Width, Height);
 }
 
-void TVSTPluginBase::SetLowestOctave(int32_t V) {
-  if (!FSettings.SetLowestOctave(V)) return;
-  DisplayOctaveOffset.store(static_cast<int8_t>(V));
-  SaveSettings();
-}
-
-void TVSTPluginBase::ChooseSkin(int32_t Index) {
-  if (!FSettings.SetStyle(Index)) return;
-  auto TellToReopen = [this] {
-    FEditorLink.Presenter().ShowMessageBoxAsync(OwnerWindow(),
-                                   "Please close and re-open the plugin window for skin changes to take effect.",
-                                   "Change Skin", TMsgKind::Information, TMsgButtons::OK, nullptr);
-  };
-  // A failed save is told first; the hint follows once that box is answered.
-  try {
-    WriteSettings();
-  } catch (const std::exception& E) {
-    ShowCommandError("Save Settings", "Error saving settings.", E.what(), TellToReopen);
-    return;
-  }
-  TellToReopen();
-}
-
 bool TVSTPluginBase::IsHostLive() { return HostProduct() == "Live"; }
 bool TVSTPluginBase::IsHostBitwig() { return HostProduct() == "Bitwig Studio"; }
 bool TVSTPluginBase::IsHostUnknown() { return HostProduct() == "Unknown"; }
 
-void TVSTPluginBase::TouchParameter(const std::string& Name) {
+void TVSTPluginBase::TouchParameter(int Index) {
   if (IsHostLive() || IsHostBitwig() || IsHostUnknown()) return;
-  int Index = ParameterIndexOf(Name);
-  if (Index < 0 || Index >= FParameterValues->Count()) return;
+  if (Index < 0 || Index >= ParameterCount()) return;
   if (IEngineHost* Host = EngineHost()) Host->ParameterChanged(Index, FParameterValues->Items(Index).Value());
 }
 
@@ -326,17 +291,6 @@ void TVSTPluginBase::NotifyStateChanged() {
 bool TVSTPluginBase::EditOpen(void* ParentWindow) { return FEditorLink.Open(*this, ParentWindow); }
 
 void TVSTPluginBase::EditClose() { FEditorLink.Close(); }
-
-void TVSTPluginBase::ApplySkin() {
-  const TEditorClass* Class = EditorClass();
-  if (!Class || !Class->ActivateSkin) return;
-  try {
-    Class->ActivateSkin(FSettings.Style());
-  } catch (const std::exception& E) {
-    FEditorLink.Presenter().ShowMessageBoxAsync(nullptr, std::string("Error loading skin.\r\n\r\n\"") + E.what() + "\"",
-                                   "Load Skin", TMsgKind::Warning, TMsgButtons::OK, nullptr);
-  }
-}
 
 void TVSTPluginBase::ShowError(const std::string& Caption, const std::string& Text, const std::string& Message,
                                void* Owner) {

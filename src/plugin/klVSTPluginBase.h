@@ -1,6 +1,6 @@
 // The reusable base module between the VST module platform and the plug-in: the module events,
-// presets and the menu's commands, composed of its parts: the stored state, the settings,
-// controller learning and the editor link.
+// composed of its parts: the stored state, the settings, controller learning, the editor link and
+// the preset and learning commands, to which the editor's calls are handed on.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -16,9 +16,12 @@
 #include "klEditorClass.h"
 #include "klEditorLink.h"
 #include "klEditorPlugin.h"
+#include "klLearnCommands.h"
 #include "klLearning.h"
 #include "klPluginEditor.h"
 #include "klPluginSettings.h"
+#include "klPresetCommands.h"
+#include "klSettingsCommands.h"
 #include "klPublished.h"
 #include "klStateStore.h"
 #include "klVSTParameterValues.h"
@@ -76,31 +79,32 @@ public:
 
   // ---- hooks of the plug-in --------------------------------------------------------
   // A state load and save run one at a time, with the state's writers kept out (see LoadState).
-  virtual void InitParameterValues() = 0;
-  // Reads the plug-in section into a state built apart, which starts at the defaults in
-  // BeginPluginData and replaces the one in use, in one step, in PublishPluginData.
+  virtual void InitParameterValues() = 0;  // [ui] at creation
+  // [any] but [audio]. Reads the plug-in section into a state built apart, which starts at the
+  // defaults in BeginPluginData and replaces the one in use, in one step, in PublishPluginData.
   void ReadPluginData(TStateReader& Reader, const std::string& Version) override = 0;
-  void BeginPluginData() override {}
-  void PublishPluginData() override {}
-  void WritePluginData(TStateWriter& Writer) override = 0;
+  void BeginPluginData() override {}                                  // [any] but [audio]
+  void PublishPluginData() override {}                                // [any] but [audio]
+  void WritePluginData(TStateWriter& Writer) override = 0;            // [any] but [audio]
   virtual void ResetToDefaults();  // [any] but [audio]
 
   // ---- parameter values --------------------------------------------------------------
   // [any] The value table; each value is read and written whole.
   TVSTParameterValues& ParameterValues() { return *FParameterValues; }
   const TVSTParameterValues& ParameterValues() const { return *FParameterValues; }
-  void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }
-  int ParameterCount() const override;                                                   // [ui]
-  std::string ParameterNameAt(int Index) const override;                                 // [ui]
-  bool ParameterRange(const std::string& Name, float& Min, float& Max) const override;   // [ui]
-  float ParameterValueOf(const std::string& Name) const override;                        // [ui]
-  void ResetParameter(const std::string& Name) override;                                 // [ui]
+  void SetParameterValue(int Index, float Value) override { SetParameterAutomated(Index, Value); }  // [any]
+  int ParameterCount() const override;                                         // [ui]
+  std::string ParameterNameAt(int Index) const override;                       // [ui]
+  bool ParameterRange(int Index, float& Min, float& Max) const override;      // [ui]
+  float ParameterValueAt(int Index) const override;                            // [ui]
+  void SetParameterAt(int Index, float Value) override { SetParameterAutomated(Index, Value); }  // [ui]
+  void ResetParameter(int Index) override;                                     // [ui]
   // [any] The one lookup by name, in the value table: -1 when none (or before creation).
   int ParameterIndexOf(const std::string& Name) const override;
-  // [any] Sets by display name and tells the host; raises "Unknown parameter name: <name>".
-  void SetParameterByName(const std::string& Name, float Value) override {
-    TVSTModule::SetParameterByName(Name, Value);
-  }
+  // By display name, as hosts, tools and stored bindings name parameters: the index looked up once.
+  using TVSTModule::SetParameterByName;  // [any] raises "Unknown parameter name: <name>"
+  void TouchParameter(const std::string& Name) { TouchParameter(ParameterIndexOf(Name)); }  // [ui]
+  bool LearnControlPressed(const std::string& Name) { return LearnControlPressed(ParameterIndexOf(Name)); }  // [ui]
 
   // ---- stored state ------------------------------------------------------------------
   std::string PresetName() const override;       // [any] but [audio]
@@ -115,14 +119,14 @@ public:
   void VSTPluginBasePrograms0StoreChunk(int ProgramIndex);
   bool VSTPluginBasePrograms0LoadChunk(int ProgramIndex);  // false when the chunk could not be read
 
-  // ---- presets -------------------------------------------------------------------------
-  std::string PresetFile(const std::string& Name) const;  // PresetsFolder + Name + ".kelvanep"
-  void LoadInitPreset();                                   // [ui]
-  void CmdInit() override;                                 // [ui] menu "Init"
-  void CmdLoadPreset() override;                           // [ui] menu "Load Preset"
-  void CmdSavePreset() override;                           // [ui] menu "Save Preset"
-  int FactoryPresetCount() const override;                 // [ui] presets shipped beside the library
-  void CmdRestoreFactoryPresets() override;                // [ui] menu "Restore Factory Presets"
+  // ---- presets: the preset commands part -------------------------------------------------
+  std::string PresetFile(const std::string& Name) const { return FPresets.PresetFile(Name); }  // [any]
+  void LoadInitPreset() { FPresets.LoadInitPreset(); }                                  // [ui]
+  void CmdInit() override { FPresets.Init(); }                                          // [ui] menu "Init"
+  void CmdLoadPreset() override { FPresets.LoadPreset(); }                              // [ui] menu "Load Preset"
+  void CmdSavePreset() override { FPresets.SavePreset(); }                              // [ui] menu "Save Preset"
+  int FactoryPresetCount() const override { return FPresets.FactoryPresetCount(); }     // [ui]
+  void CmdRestoreFactoryPresets() override { FPresets.RestoreFactoryPresets(); }        // [ui]
 
   // ---- settings, skins and host ----------------------------------------------------------
   const std::string& BaseFolder() const override { return FSettings.BaseFolder(); }        // [any]
@@ -131,40 +135,39 @@ public:
   int32_t Style() const override { return FSettings.Style(); }                             // [ui]
   int32_t Zoom() const override { return FSettings.Zoom(); }  // [ui] percent of the editor's size, 0 following the system
   // [ui] The zoom item of the menu: stored at once; an open editor takes it as the host allows.
-  void ChooseZoom(int32_t Zoom) override;
+  void ChooseZoom(int32_t Zoom) override { FSettingsCommands.ChooseZoom(Zoom); }
   // [ui] Asks the host to give the editor's window this size in pixels; false when it cannot.
   bool RequestEditorSize(int Width, int Height) override;
   int32_t LowestOctave() const override { return FSettings.LowestOctave(); }  // [ui]
-  void LoadSettings();           // [ui]
-  bool SaveSettings();           // [ui] false (after its message box) when the file was not written
-  void WriteSettings();          // [ui] raises when the file cannot be written
-  void SetStyle(int32_t V);      // [ui]
-  void SetLowestOctave(int32_t V) override;  // [ui]
-  void ChooseSkin(int32_t Index) override;   // [ui] a skin item of the menu
-  // [ui] Activates the skin of Style before the editor window is created; when that fails, the
-  // "Load Skin" box (no owner) and the skin that was active stays.
-  void ApplySkin() override;
-  virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }
-  virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }
+  // The settings commands part. [ui]
+  void LoadSettings() { FSettingsCommands.Load(); }
+  bool SaveSettings() { return FSettingsCommands.Save(); }  // false (after its message box) when not written
+  void WriteSettings() { FSettingsCommands.Write(); }       // raises when the file cannot be written
+  void SetStyle(int32_t V) { FSettingsCommands.SetStyle(V); }
+  void SetLowestOctave(int32_t V) override { FSettingsCommands.SetLowestOctave(V); }
+  void ChooseSkin(int32_t Index) override { FSettingsCommands.ChooseSkin(Index); }  // a skin item of the menu
+  void ApplySkin() override { FSettingsCommands.ApplySkin(); }  // before the editor window is created
+  virtual void ReadExtraSettings(TIniFile& Ini) { (void)Ini; }   // [ui]
+  virtual void WriteExtraSettings(TIniFile& Ini) { (void)Ini; }  // [ui]
   bool IsHostLive();     // [ui]
   bool IsHostBitwig();   // [ui]
   bool IsHostUnknown();  // [ui]
-  void TouchParameter(const std::string& Name) override;  // [ui]
+  void TouchParameter(int Index) override;  // [ui]
   void NotifyStateChanged() override;            // [any]
 
   // ---- controller learning ------------------------------------------------------------
   // [any] The bindings; each of its members says on which thread it runs.
   TMidiCCList& MidiCCList() { return *FMidiCCList; }
   TLearnMode LearnMode() const override { return FLearning.Mode(); }  // [any]
-  void SetLearnMode(TLearnMode Mode) override;  // [any]
-  std::string LearnTarget() const override;  // [ui] parameter name picked in learn mode 1, "" if none
-  void CmdMidiCCLearn() override;            // [ui] menu "MIDI CC Learn"
-  void CmdMidiSetCC() override;              // [ui] menu "MIDI Set CC"
-  // [ui] A press on a parameter's control; true when learning took it (the control must not react).
-  bool LearnControlPressed(const std::string& ParameterName) override;
-  void CancelLearn() override;                                     // [ui] click on the editor's main panel
-  std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const override;  // [ui] the submenu, sorted
-  void RemoveMidiCC(const std::string& ParameterName) override;    // [ui] a submenu entry chosen
+  void SetLearnMode(TLearnMode Mode) override { FLearning.SetMode(Mode); }  // [any]
+  // The learning commands part. [ui]
+  std::string LearnTarget() const override { return FLearnCommands.LearnTarget(); }
+  void CmdMidiCCLearn() override { FLearnCommands.MidiCCLearn(); }  // menu "MIDI CC Learn"
+  void CmdMidiSetCC() override { FLearnCommands.MidiSetCC(); }      // menu "MIDI Set CC"
+  bool LearnControlPressed(int Index) override { return FLearnCommands.ControlPressed(Index); }
+  void CancelLearn() override { FLearnCommands.Cancel(); }
+  std::vector<TMidiCCRemoveEntry> MidiCCRemoveEntries() const override { return FLearnCommands.RemoveEntries(); }
+  void RemoveMidiCC(const std::string& ParameterName) override { FLearnCommands.Remove(ParameterName); }
 
   // ---- editor side ---------------------------------------------------------------------
   // [ui] Skin first, then the registered editor as a child of the host's window; an editor still
@@ -186,6 +189,11 @@ protected:
   void ShowCommandError(const std::string& Caption, const std::string& Text, const std::string& Message,
                         std::function<void()> Then);
   const TReadEpoch& ReadEpoch() const { return FReadEpoch; }
+  // [any] but [audio], under the state's lock. A parameter value read by a state load, by index:
+  // kept apart until the load publishes it.
+  void SetParameterLoaded(int Index, float Value) {
+    if (Index >= 0 && Index < static_cast<int>(FLoaded.size())) FLoaded[static_cast<size_t>(Index)] = Value;
+  }
   // [audio] Asks the editor to show the chord line; carried to [ui] at the next idle.
   void PostShowChordInfo();
   // [audio] A chord learned by playing it, carried to LearnedChordIn at the next idle.
@@ -193,8 +201,11 @@ protected:
   virtual void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) { (void)Row, (void)Turn, (void)Notes; }
 
 private:
+  // The command parts use the state's lock, its reader, the settings and the boxes of an error.
+  friend class TPresetCommands;
+  friend class TSettingsCommands;
+
   TPluginSettings FSettings;
-  std::string FFactoryPresetsFolder;
 
   void HandleNotice(const TLearning::TNotice& N);
   // The editor session's view of the plug-in: where it lends its window, boxes and dialogs. [ui]
@@ -203,20 +214,22 @@ private:
   void LendDialogs(IPluginDialogs* D) override { FEditorLink.LendDialogs(D); }
   void AttachEditor(IPluginEditor* E) override { FEditorLink.Attach(E); }
   // LoadState without its message box: false with the error's text.
-  bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error);
-  void LoadPresetFile(const std::string& Path);                           // [ui] Load Preset with OK
-  void SavePresetFile(const std::string& Name, const std::string& Path);  // [ui] Save Preset, once allowed
-  void InstallFactoryPresetsOnce();  // [ui] a first start fills the presets folder it makes
+  bool ReadState(TMemoryStreamChunk& Chunk, bool CheckFile, std::string& Error, bool DefaultsOnFailure = false);
   void ControllerIn(int32_t Number, int32_t Value);    // [audio]
   void MapController(int32_t Number, int32_t Value);  // [audio]
 
   TReadEpoch FReadEpoch;
   std::unique_ptr<TVSTParameterValues> FParameterValues;
   std::unique_ptr<TMidiCCList> FMidiCCList;
-  // The state store's view of the plug-in.
-  void ResetParameters() override { FParameterValues->ResetAll(); }
+  // The state store's view of the plug-in. [any] but [audio], under the state's lock.
+  void ResetParameters() override;
+  void PublishParameters(bool Defaults) override;
+  std::vector<float> FLoaded;  // a load's parameter values, by index, until it publishes them
   void PresetNameChanged(bool InHostCall) override;
   TStateStore FState{*this, [this]() -> TMidiCCList& { return *FMidiCCList; }};
   TEditorLink FEditorLink;  // after everything its session may still call while it closes
   TLearning FLearning;
+  TPresetCommands FPresets{*this};
+  TSettingsCommands FSettingsCommands{*this};
+  TLearnCommands FLearnCommands{*this, FLearning};
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "klTestHost.h"
@@ -57,6 +58,30 @@ TEST_F(ChunkTest, DamagedBankChangesNothing) {
   const TBytes Before = To.GetChunk(false);
   To.SetChunk(Bank, false);
   EXPECT_EQ(To.GetChunk(false), Before);
+}
+
+// A host that restores a state hears once of each parameter the state changes, and of no other.
+TEST_F(ChunkTest, RestoringAStateAnnouncesEachChangedParameterOnce) {
+  constexpr int kParameters = 31;
+  for (bool Program : {true, false}) {
+    for (int Changed : {0, 1, 4, kParameters}) {
+      TTestHost A{HarmoloLibraryPath()};
+      TTestHost B{HarmoloLibraryPath()};
+      std::set<int32_t> Expected;
+      for (int i = 0; i < Changed; ++i) {
+        const int Index = i * 7 % kParameters;  // spread over the rows and Transpose
+        A.SetParam(Index, 0.75f);
+        Expected.insert(Index);
+      }
+      B.Automations.clear();
+      B.SetChunk(A.GetChunk(Program), Program);
+      std::multiset<int32_t> Announced;
+      for (const auto& [Index, Value] : B.Automations) Announced.insert(Index);
+      EXPECT_EQ(Announced, std::multiset<int32_t>(Expected.begin(), Expected.end()))
+          << (Program ? "program" : "bank") << ", " << Changed << " changed";
+      for (int Index : Expected) EXPECT_NEAR(B.GetParam(Index), 0.75f, 1e-5) << Index;
+    }
+  }
 }
 
 }  // namespace

@@ -302,12 +302,17 @@ TEST_F(PlatformTest, BankChunkFramesEveryProgram) {
   EXPECT_EQ(Host->GetChunk(false), Framed({BytesOf("P0#1"), BytesOf("P1#2")}));
 }
 
-TEST_F(PlatformTest, BankRestoreLoadsEachProgramThenTheCurrentOneAgain) {
-  Host->Dispatch(vst::effSetProgram, 0, 1);
-  Host->SetChunk(Framed({BytesOf("first"), BytesOf("second")}), false);
-  const std::vector<std::pair<int, TBytes>> Expected = {
-      {0, BytesOf("first")}, {1, BytesOf("second")}, {1, BytesOf("second")}};
-  EXPECT_EQ(GProbe.Loads, Expected);
+TEST_F(PlatformTest, BankRestoreLoadsEachProgramOnceTheCurrentOneLast) {
+  const std::vector<std::pair<int, TBytes>> Expected[] = {
+      {{1, BytesOf("second")}, {0, BytesOf("first")}},
+      {{0, BytesOf("first")}, {1, BytesOf("second")}},
+  };
+  for (int Current : {0, 1}) {
+    Host->Dispatch(vst::effSetProgram, 0, Current);
+    GProbe.Loads.clear();
+    Host->SetChunk(Framed({BytesOf("first"), BytesOf("second")}), false);
+    EXPECT_EQ(GProbe.Loads, Expected[Current]) << Current;
+  }
 }
 
 TEST_F(PlatformTest, DamagedBanksChangeNothing) {

@@ -255,12 +255,12 @@ TEST_F(StateFixture, PresetNameWithoutItsFileIsCleared) {
   EXPECT_EQ(Plugin->PresetName(), "");
 }
 
-TEST_F(StateFixture, BankRestoreLoadsTheContainerTwice) {
+TEST_F(StateFixture, BankRestoreLoadsTheContainerOnce) {
   TBytes Bad = Container(TBytes{1, 2, 3});
   TBytes Bank = {static_cast<uint8_t>(Bad.size()), 0, 0, 0};
   Bank.insert(Bank.end(), Bad.begin(), Bad.end());
   SetChunk(Bank, false);
-  EXPECT_EQ(Presenter.Boxes.size(), 2u);
+  EXPECT_EQ(Presenter.Boxes.size(), 1u);
   // A bank chunk is four bytes of length and one container.
   TBytes Got = GetChunk(false);
   TBytes Program = GetChunk(true);

@@ -6,13 +6,13 @@
 #include "klPlugin.h"
 
 struct TPluginInternals {
-  static TChordSwitches& Slots(TVSTPlugin& P) { return *P.ChordSwitches; }
-  static TMidiEvents& Queue(TVSTPlugin& P) { return *P.MidiEvents; }
-  static TMidiNoteList& Sounding(TVSTPlugin& P) { return *P.NoteList; }
-  static uint32_t& SampleCounter(TVSTPlugin& P) { return P.SampleCounter; }
-  static std::atomic<int32_t>& TransposeValue(TVSTPlugin& P) { return P.TransposeValue; }
+  static TChordSwitches& Slots(TVSTPlugin& P) { return P.FEngine.Switches(); }
+  static TMidiEvents& Queue(TVSTPlugin& P) { return *P.FEngine.FEvents; }
+  static TMidiNoteList& Sounding(TVSTPlugin& P) { return *P.FEngine.FNotes; }
+  static uint32_t& SampleCounter(TVSTPlugin& P) { return P.FEngine.FSampleCounter; }
+  static std::atomic<int32_t>& TransposeValue(TVSTPlugin& P) { return P.FEngine.FTranspose; }
   static std::atomic<int32_t>& LearnedOctave(TVSTPlugin& P) { return P.LearnedOctave; }
-  static bool& TransportPlaying(TVSTPlugin& P) { return P.TransportPlaying; }
+  static bool& TransportPlaying(TVSTPlugin& P) { return P.FEngine.FTransportPlaying; }
 };
 
 inline TChordSwitches& SlotsOf(TVSTPlugin& P) { return TPluginInternals::Slots(P); }
