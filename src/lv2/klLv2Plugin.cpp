@@ -46,6 +46,9 @@ static_assert([] {
   return true;
 }());
 
+// The largest frame a position may name: beyond it a double no longer counts single frames.
+constexpr double kMaxFrame = 9007199254740992.0;  // 2^53
+
 // A MIDI message's bytes by its size, as a little-endian word.
 constexpr uint32_t kMidiMasks[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
 
@@ -186,6 +189,7 @@ void TLv2Harmolo::Run(uint32_t Frames) {
 
 // Positions and MIDI in one walk. The module hears the block's MIDI with the transport the block's
 // positions leave, so a batch handed over before the walk's end first reads the positions after it.
+// The host's sizes are checked against the sequence's end: an event that does not fit ends the walk.
 void TLv2Harmolo::ReadEvents(uint32_t Frames) {
   // Blocks of MIDI alone, less than a hand-over, are read here without calls; anything else is
   // read from its first position (or a hand-over's last record) on by ReadEventsFrom.
@@ -196,22 +200,41 @@ void TLv2Harmolo::ReadEvents(uint32_t Frames) {
   const auto* Next = reinterpret_cast<const uint8_t*>(lv2_atom_sequence_begin(&FEvents->body));
   const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
   while (Next < End) {
+    const auto Room = static_cast<size_t>(End - Next);
     const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
+    if (!EventFits(Event, Room)) [[unlikely]]
+      break;
     if (Event->body.type != Midi || Count == kBatch - 1) [[unlikely]]
       return ReadEventsFrom(Next, Count, Frames);
-    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
-    Count += ReadMidi(Event, LastFrame, FMidiIn[Count]);
+    Next += EventBytes(Event, Room);
+    Count += ReadMidi(Event, Room, LastFrame, FMidiIn[Count]);
   }
   if (Count > 0) FlushMidiIn(Count);
 }
 
-// A MIDI event into a record of the module's: false (the record untouched) for what it does not take.
-bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M) {
+// Whether an event's header and body lie inside the Room bytes left of its sequence.
+bool TLv2Harmolo::EventFits(const LV2_Atom_Event* Event, size_t Room) {
+  return Room >= sizeof(LV2_Atom_Event) && Event->body.size <= Room - sizeof(LV2_Atom_Event);
+}
+
+// The bytes from an event that fits to the next one: its body padded to 8, or the rest of the sequence.
+size_t TLv2Harmolo::EventBytes(const LV2_Atom_Event* Event, size_t Room) {
+  const uint64_t Padded = (static_cast<uint64_t>(Event->body.size) + 7) & ~uint64_t{7};
+  return static_cast<size_t>(std::min<uint64_t>(sizeof(LV2_Atom_Event) + Padded, Room));
+}
+
+// A MIDI event that fits into a record of the module's: false (the record untouched) for what it
+// does not take.
+bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, size_t Room, uint64_t LastFrame, TVstMidiEvent& M) {
   const uint32_t Size = Event->body.size;
   if (Size - 1 > 2) return false;  // 1 to 3 bytes
-  // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size.
-  uint32_t Bytes;
-  std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
+  // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size. The
+  // sequence's last event may end unpadded: then only its own bytes.
+  uint32_t Bytes = 0;
+  if (Room >= sizeof(LV2_Atom_Event) + sizeof Bytes) [[likely]]
+    std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
+  else
+    std::memcpy(&Bytes, &Event->body + 1, Size);
   if (static_cast<uint8_t>(Bytes - 0x80) >= 0x70) return false;  // a channel message
   // Its type, size and zero fields were set once.
   const uint64_t Frame = static_cast<uint64_t>(Event->time.frames);
@@ -228,15 +251,17 @@ void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames
   const auto* Next = From;
   const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
   while (Next < End) {
+    const auto Room = static_cast<size_t>(End - Next);
     const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
-    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
+    if (!EventFits(Event, Room)) break;
+    Next += EventBytes(Event, Room);
     if (Event->body.type != Midi) {
       if (!PositionsRead) ReadPosition(Event);
       continue;
     }
-    if (!ReadMidi(Event, LastFrame, FMidiIn[Count])) continue;
+    if (!ReadMidi(Event, Room, LastFrame, FMidiIn[Count])) continue;
     if (++Count == kBatch) [[unlikely]] {
-      if (!PositionsRead) ReadPositionsAfter(Event);
+      if (!PositionsRead) ReadPositionsFrom(Next, End);
       PositionsRead = true;
       FlushMidiIn(Count);
       Count = 0;
@@ -245,19 +270,68 @@ void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames
   if (Count > 0) FlushMidiIn(Count);
 }
 
-void TLv2Harmolo::ReadPositionsAfter(const LV2_Atom_Event* Event) {
-  for (auto* Next = lv2_atom_sequence_next(Event); !lv2_atom_sequence_is_end(&FEvents->body, FEvents->atom.size, Next);
-       Next = lv2_atom_sequence_next(Next))
-    ReadPosition(Next);
+void TLv2Harmolo::ReadPositionsFrom(const uint8_t* Next, const uint8_t* End) {
+  while (Next < End) {
+    const auto Room = static_cast<size_t>(End - Next);
+    const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
+    if (!EventFits(Event, Room)) break;
+    Next += EventBytes(Event, Room);
+    if (Event->body.type != FUrid.MidiEvent) ReadPosition(Event);
+  }
 }
 
+// An event that fits its sequence: a time:Position object whose header fits its body.
 void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
   const LV2_Atom& Body = Event->body;
   if (Body.type != FUrid.AtomObject && Body.type != FUrid.AtomBlank) return;
+  if (Body.size < sizeof(LV2_Atom_Object_Body)) return;
   const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&Body);
   if (Object->body.otype != FUrid.TimePosition) return;
-  ReadTransport(Object);
-  FTimeInfo.samplePos -= static_cast<double>(Event->time.frames);  // the block started that much earlier
+  // A position without a frame leaves the frame where it was.
+  // The block started that much earlier than the position's frame.
+  if (ReadTransport(Object))
+    FTimeInfo.samplePos -= static_cast<double>(std::clamp<int64_t>(Event->time.frames, 0, FBlockFrames));
+}
+
+// The speed and frame of a position whose body fits: true when it named a frame. Each property
+// and value is checked against the object's end; values of any number type are taken.
+bool TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
+  const auto* Next = reinterpret_cast<const uint8_t*>(&Position->body + 1);
+  const auto* End = reinterpret_cast<const uint8_t*>(&Position->body) + Position->atom.size;
+  bool FrameRead = false;
+  while (Next < End) {
+    const auto Room = static_cast<size_t>(End - Next);
+    const auto* Property = reinterpret_cast<const LV2_Atom_Property_Body*>(Next);
+    if (Room < sizeof(LV2_Atom_Property_Body) || Property->value.size > Room - sizeof(LV2_Atom_Property_Body)) break;
+    const uint64_t Padded = (static_cast<uint64_t>(Property->value.size) + 7) & ~uint64_t{7};
+    Next += std::min<uint64_t>(sizeof(LV2_Atom_Property_Body) + Padded, Room);
+    double Value;
+    if (!NumberOf(&Property->value, Value)) continue;
+    if (Property->key == FUrid.TimeSpeed) {
+      FRolling = Value != 0;
+      FTimeInfo.flags = vst::kVstTransportChanged | (FRolling ? vst::kVstTransportPlaying : 0);
+    } else if (Property->key == FUrid.TimeFrame && std::fabs(Value) <= kMaxFrame) {
+      FTimeInfo.samplePos = std::nearbyint(Value);
+      FrameRead = true;
+    }
+  }
+  return FrameRead;
+}
+
+// A value whose body holds its whole type, as a finite double: atom:Float, Double, Int or Long.
+bool TLv2Harmolo::NumberOf(const LV2_Atom* Value, double& Out) const {
+  const auto* Body = reinterpret_cast<const uint8_t*>(Value + 1);
+  auto Take = [&](auto Typed) {
+    if (Value->size < sizeof Typed) return false;
+    std::memcpy(&Typed, Body, sizeof Typed);
+    Out = static_cast<double>(Typed);
+    return std::isfinite(Out);
+  };
+  if (Value->type == FUrid.AtomFloat) return Take(float{});
+  if (Value->type == FUrid.AtomDouble) return Take(double{});
+  if (Value->type == FUrid.AtomInt) return Take(int32_t{});
+  if (Value->type == FUrid.AtomLong) return Take(int64_t{});
+  return false;
 }
 
 // A port the host moved since the module last took it goes to the module in the parameter's units.
@@ -309,18 +383,6 @@ void TLv2Harmolo::TakeControlPort(uint32_t Index, uint32_t Bits) {
 
 void TLv2Harmolo::SetTaken(uint32_t Index, float Value) { std::memcpy(&FTakenBits[Index], &Value, sizeof Value); }
 
-void TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
-  const LV2_Atom* Speed = nullptr;
-  const LV2_Atom* Frame = nullptr;
-  lv2_atom_object_get(Position, FUrid.TimeSpeed, &Speed, FUrid.TimeFrame, &Frame, 0);
-  if (Speed && Speed->type == FUrid.AtomFloat) {
-    FRolling = reinterpret_cast<const LV2_Atom_Float*>(Speed)->body != 0;
-    FTimeInfo.flags = vst::kVstTransportChanged | (FRolling ? vst::kVstTransportPlaying : 0);
-  }
-  if (Frame && Frame->type == FUrid.AtomLong)
-    FTimeInfo.samplePos = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
-}
-
 void TLv2Harmolo::FlushMidiIn(int Count) {
   FMidiInList.numEvents = Count;
   FEffect->dispatcher(FEffect, vst::effProcessEvents, 0, 0, &FMidiInList, 0);
@@ -341,9 +403,13 @@ void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
   FOutCapacity = FMidiOut ? FMidiOut->atom.size : 0;  // the host writes its buffer's room here before run
   if (FMidiOut) {
     FMidiOut->atom.type = FUrid.AtomSequence;
-    FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
-    FMidiOut->body.unit = 0;
-    FMidiOut->body.pad = 0;
+    if (FOutCapacity >= sizeof(LV2_Atom_Sequence_Body)) [[likely]] {
+      FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
+      FMidiOut->body.unit = 0;
+      FMidiOut->body.pad = 0;
+    } else {
+      NoMidiOutRoom();
+    }
   }
   if (FCarriedCount > 0) [[unlikely]] {
     for (int i = 0; i < FCarriedCount; ++i) FOut[FOutCount++] = FCarried[i];
@@ -351,6 +417,13 @@ void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
     FCarriedCount = 0;
     FOutInOrder = false;
   }
+}
+
+// A buffer without room for the sequence's header: an empty atom, and all the block brings waits.
+void TLv2Harmolo::NoMidiOutRoom() {
+  FMidiOut->atom.size = 0;
+  FOutCapacity = 0;
+  FOutInOrder = false;
 }
 
 // [audio] Called by the module at the end of its block. Answers 1, as the host's call does.
@@ -430,7 +503,7 @@ void TLv2Harmolo::EndMidiOut() {
 }
 
 // A sequence is in time order within the block: late records (negative offsets) go out first,
-// records due at the next block's first frame wait for it, the rest keep the module's order.
+// records due at or after the block's end wait for their block, the rest keep the module's order.
 void TLv2Harmolo::WriteOutput() {
   const int32_t Frames = static_cast<int32_t>(FBlockFrames);
   for (int i = 0; i < FOutCount; ++i) FOut[i].Offset = std::max<int32_t>(FOut[i].Offset, 0);
@@ -442,7 +515,7 @@ void TLv2Harmolo::WriteOutput() {
   }
   for (int i = 0; i < FOutCount; ++i) {
     const TPending& P = FOut[i];
-    if (P.Offset >= Frames && Frames > 0) {
+    if (P.Offset >= Frames) {
       if (FCarriedCount < kBatch) FCarried[FCarriedCount++] = {P.Offset - Frames, P.Status, P.Data1, P.Data2};
       continue;
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include <lv2/atom/atom.h>
@@ -72,16 +73,20 @@ private:
   void SetTaken(uint32_t Index, float Value);
   [[gnu::noinline]] void ReadEvents(uint32_t Frames);
   [[gnu::noinline]] void ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames);
-  static bool ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TVstMidiEvent& M);
+  static bool EventFits(const LV2_Atom_Event* Event, size_t Room);
+  static size_t EventBytes(const LV2_Atom_Event* Event, size_t Room);
+  static bool ReadMidi(const LV2_Atom_Event* Event, size_t Room, uint64_t LastFrame, TVstMidiEvent& M);
   [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
-  [[gnu::noinline]] void ReadPositionsAfter(const LV2_Atom_Event* Event);
-  void ReadTransport(const LV2_Atom_Object* Position);
+  [[gnu::noinline]] void ReadPositionsFrom(const uint8_t* Next, const uint8_t* End);
+  bool ReadTransport(const LV2_Atom_Object* Position);
+  bool NumberOf(const LV2_Atom* Value, double& Out) const;
   void FlushMidiIn(int Count);
   struct TPending {
     int32_t Offset;
     uint8_t Status, Data1, Data2;
   };
   void BeginMidiOut(uint32_t Frames);
+  [[gnu::noinline]] void NoMidiOutRoom();
   [[gnu::noinline]] intptr_t ReceiveMidiOut(const TVstEvents* Events);
   [[gnu::noinline]] intptr_t ReceiveCarefully(const TVstEvents* Events, int32_t From);
   [[gnu::noinline]] void TakeBackMidiOut();

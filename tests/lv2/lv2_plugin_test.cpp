@@ -161,6 +161,16 @@ TEST(Lv2Midi, OutputIsInTimeOrderAndNothingDueIsLost) {
   EXPECT_TRUE(Seen);
 }
 
+// A block of no frames has no frame to send at: what it brings goes out at the next block's start.
+TEST(Lv2Midi, ABlockOfNoFramesSendsNothing) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  EXPECT_TRUE(Host.Run(0, {{0, 0x90, 60, 100}, {0, 0xB0, 7, 99}}).empty());
+  const std::vector<TLv2Midi> Out = Host.Run(64, {});
+  ASSERT_EQ(Out.size(), 4u);  // the chord and the controller
+  for (const TLv2Midi& M : Out) EXPECT_EQ(M.Frame, 0);
+  EXPECT_EQ(NoteOns(Out), 3);
+}
+
 // A block with more MIDI than the module takes in one call, and the host's position after all of
 // it: every event is heard with the block's transport (rolling: at its own frame, not at 0).
 TEST(Lv2Midi, ABlockOfManyEventsHearsTheBlocksTransport) {
