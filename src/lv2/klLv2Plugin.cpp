@@ -413,7 +413,6 @@ void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
   }
   if (FCarriedCount > 0) [[unlikely]] {
     for (int i = 0; i < FCarriedCount; ++i) FOut[FOutCount++] = FCarried[i];
-    FOutReceived = FCarriedCount;
     FCarriedCount = 0;
     FOutInOrder = false;
   }
@@ -437,8 +436,7 @@ intptr_t TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
   const uint32_t Size = FMidiOut->atom.size;
   // How many more records may go straight out: the room WriteMidiOut allows, and no more
   // records than a take-back can hold. The careful way takes the rest.
-  constexpr uint32_t kHead = sizeof(LV2_Atom) + kMidiOutBytes;
-  const uint32_t MaxSize = std::min<uint32_t>(FOutCapacity >= kHead ? FOutCapacity - kHead : 0,
+  const uint32_t MaxSize = std::min<uint32_t>(FOutCapacity >= kMidiOutBytes ? FOutCapacity - kMidiOutBytes : 0,
                                               sizeof(LV2_Atom_Sequence_Body) + (kBatch * 2 - 1) * kMidiOutBytes);
   const uint32_t Fit = Size <= MaxSize ? (MaxSize - Size) / kMidiOutBytes + 1 : 0;
   TVstEvent* const* const First = Events->events;
@@ -475,12 +473,11 @@ intptr_t TLv2Harmolo::ReceiveMidiOut(const TVstEvents* Events) {
 // The records from the first one that could not go straight out: into FOut, to be ordered at the block's end.
 intptr_t TLv2Harmolo::ReceiveCarefully(const TVstEvents* Events, int32_t From) {
   if (FOutInOrder) TakeBackMidiOut();
-  for (int32_t i = From; i < Events->numEvents && FOutReceived < kBatch * 2; ++i) {
+  for (int32_t i = From; i < Events->numEvents && FOutCount < kOutCapacity; ++i) {
     const TVstEvent* E = Events->events[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const auto* M = reinterpret_cast<const TVstMidiEvent*>(E);
     FOut[FOutCount++] = {M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2]};
-    ++FOutReceived;
   }
   return 1;
 }
@@ -494,7 +491,6 @@ void TLv2Harmolo::TakeBackMidiOut() {
     }
     FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
   }
-  FOutReceived = FOutCount;  // all that came went out: none was carried in
 }
 
 void TLv2Harmolo::EndMidiOut() {
@@ -504,6 +500,7 @@ void TLv2Harmolo::EndMidiOut() {
 
 // A sequence is in time order within the block: late records (negative offsets) go out first,
 // records due at or after the block's end wait for their block, the rest keep the module's order.
+// What finds the host's buffer full goes out first thing in the next block.
 void TLv2Harmolo::WriteOutput() {
   const int32_t Frames = static_cast<int32_t>(FBlockFrames);
   for (int i = 0; i < FOutCount; ++i) FOut[i].Offset = std::max<int32_t>(FOut[i].Offset, 0);
@@ -515,19 +512,34 @@ void TLv2Harmolo::WriteOutput() {
   }
   for (int i = 0; i < FOutCount; ++i) {
     const TPending& P = FOut[i];
-    if (P.Offset >= Frames) {
-      if (FCarriedCount < kBatch) FCarried[FCarriedCount++] = {P.Offset - Frames, P.Status, P.Data1, P.Data2};
-      continue;
-    }
-    WriteMidiOut(P);
+    if (P.Offset >= Frames) Carry({P.Offset - Frames, P.Status, P.Data1, P.Data2});
+    else if (!WriteMidiOut(P)) Carry({0, P.Status, P.Data1, P.Data2});
   }
   FOutCount = 0;
 }
 
-// False when there is no room left in the host's buffer (or no buffer).
+// Into the next block. When even that room is full, a note-on gives way (its own, or the last one
+// waiting), so that a note that sounds is never left without its note-off.
+void TLv2Harmolo::Carry(const TPending& P) {
+  if (FCarriedCount < kCarriedCapacity) [[likely]] {
+    FCarried[FCarriedCount++] = P;
+    return;
+  }
+  auto IsNoteOn = [](const TPending& Q) { return (Q.Status & 0xF0) == 0x90 && Q.Data2 > 0; };
+  if (IsNoteOn(P)) return;
+  for (int i = FCarriedCount - 1; i >= 0; --i)
+    if (IsNoteOn(FCarried[i])) {
+      std::copy(FCarried + i + 1, FCarried + FCarriedCount, FCarried + i);
+      FCarried[FCarriedCount - 1] = P;
+      return;
+    }
+}
+
+// False when there is no room left in the host's buffer (or no buffer). The host gave the room
+// for the sequence's body (its unit and events) as the sequence's size.
 bool TLv2Harmolo::WriteMidiOut(const TPending& P) {
   if (!FMidiOut) return false;
-  if (sizeof(LV2_Atom) + FMidiOut->atom.size + kMidiOutBytes > FOutCapacity) return false;
+  if (FMidiOut->atom.size + kMidiOutBytes > FOutCapacity) return false;
   auto* Event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(&FMidiOut->body) + FMidiOut->atom.size);
   Event->time.frames = P.Offset;
   Event->body.type = FUrid.MidiEvent;

@@ -93,6 +93,7 @@ private:
   void EndMidiOut();
   [[gnu::noinline]] void WriteOutput();
   bool WriteMidiOut(const TPending& P);
+  void Carry(const TPending& P);
   void ForgetPortChanges();
 
   struct TUrids {
@@ -133,7 +134,6 @@ private:
   uint32_t FOutLastOffset = 0;
   int FOutCount = 0;
   bool FOutInOrder = true;   // all so far went straight out; else they wait in FOut
-  int FOutReceived = 0;      // the careful way: the module's records this block (with those carried in)
   int FCarriedCount = 0;
 
   // This block's MIDI for the module, handed over in batches of the module's output room.
@@ -145,6 +145,10 @@ private:
   } FMidiInList{};
   TVstMidiEvent FMidiIn[kBatch]{};
 
-  TPending FOut[kBatch * 2]{};
-  TPending FCarried[kBatch]{};
+  // Records wait for the next block when due there or when the host's buffer is full: room for
+  // twice the module's output of a block, and for those and a block's output in FOut.
+  static constexpr int kCarriedCapacity = kBatch * 2;
+  static constexpr int kOutCapacity = kCarriedCapacity + kBatch * 2;
+  TPending FOut[kOutCapacity]{};
+  TPending FCarried[kCarriedCapacity]{};
 };

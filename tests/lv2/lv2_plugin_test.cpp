@@ -5,6 +5,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/units/units.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "klLv2TestHost.h"
 #include "klRenderApp.h"
 #include "klRenderFiles.h"
+#include "klSlotState.h"
 #include "klTestHost.h"
 
 namespace {
@@ -208,6 +210,77 @@ TEST(Lv2Midi, AFullOutputBufferKeepsTheEarliestRecords) {
       EXPECT_EQ(Kept[i].Data1, All[i].Data1);
     }
   }
+}
+
+// The MIDI output asks for room for all the module can send in one block: a host that gives just
+// that (its whole buffer, the sequence's atom header included) gets 1024 records in one block.
+TEST(Lv2Midi, TheOutputsMinimumSizeHoldsAFullBlock) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  LilvNode* MinimumSize = lilv_new_uri(Host.World(), "http://lv2plug.in/ns/ext/resize-port#minimumSize");
+  LilvNodes* Sizes = lilv_port_get_value(Host.Plugin(), lilv_plugin_get_port_by_index(Host.Plugin(), 1), MinimumSize);
+  ASSERT_NE(Sizes, nullptr);
+  const int Size = lilv_node_as_int(lilv_nodes_get_first(Sizes));
+  lilv_nodes_free(Sizes);
+  lilv_node_free(MinimumSize);
+  Host.OutputRoom = static_cast<uint32_t>(Size) - sizeof(LV2_Atom);
+  const std::vector<TLv2Midi> In(1024, TLv2Midi{10, 0xB0, 7, 100});
+  EXPECT_EQ(Host.Run(256, In).size(), 1024u);
+}
+
+// A host buffer of jalv's default size (4096 bytes: 170 events) and a dense passage: a 13-note
+// chord on every key, a key every block, under a stream of controller moves. What does not fit
+// goes out in the next blocks: the whole output comes in the order a roomy buffer gets it, every
+// event inside its block, and every note-on meets its note-off.
+TEST(Lv2Midi, WhatFindsTheBufferFullGoesOutInTheNextBlocks) {
+  const std::vector<uint8_t> Chord13 = StateWithSlots({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {});
+  const TLv2TestHost::TPosition Rolling{0, true};
+  constexpr uint32_t kFrames = 1024;
+  constexpr int kPassage = 30;  // blocks
+  auto Play = [&](uint32_t Room, bool& Filled) {
+    TLv2TestHost Host(HarmoloBundlePath());
+    Host.Restore(Chord13);
+    Host.OutputRoom = Room;
+    std::vector<TLv2Midi> All;
+    Filled = false;
+    for (int b = 0; b < kPassage + 10; ++b) {
+      std::vector<TLv2Midi> In;
+      const auto Key = static_cast<uint8_t>(48 + b % 25), Before = static_cast<uint8_t>(48 + (b + 24) % 25);
+      if (b > 0 && b <= kPassage) In.push_back({0, 0x80, Before, 0});
+      if (b < kPassage) {
+        In.push_back({8, 0x90, Key, 100});
+        for (int i = 0; i < 165; ++i) In.push_back({16 + 6 * i, 0xB0, 1, static_cast<uint8_t>(i % 128)});
+      }
+      const std::vector<TLv2Midi> Out = Host.Run(kFrames, In, b == 0 ? &Rolling : nullptr);
+      Filled = Filled || (Out.size() + 1) * 24 + 8 > Room;
+      for (const TLv2Midi& M : Out) {
+        EXPECT_GE(M.Frame, 0);
+        EXPECT_LT(M.Frame, static_cast<int64_t>(kFrames));
+        All.push_back({M.Frame + b * static_cast<int64_t>(kFrames), M.Status, M.Data1, M.Data2});
+      }
+    }
+    return All;
+  };
+  bool RoomyFilled = false, TightFilled = false;
+  const std::vector<TLv2Midi> Roomy = Play(65536 - 8, RoomyFilled);
+  const std::vector<TLv2Midi> Tight = Play(4096, TightFilled);
+  EXPECT_FALSE(RoomyFilled);
+  EXPECT_TRUE(TightFilled) << "the passage fills jalv's default buffer";
+  ASSERT_EQ(Tight.size(), Roomy.size());
+  for (size_t i = 0; i < Tight.size(); ++i) {
+    ASSERT_EQ(Tight[i].Status, Roomy[i].Status) << i;
+    ASSERT_EQ(Tight[i].Data1, Roomy[i].Data1) << i;
+    ASSERT_EQ(Tight[i].Data2, Roomy[i].Data2) << i;
+    ASSERT_GE(Tight[i].Frame, Roomy[i].Frame) << i;
+  }
+  std::map<int, int> Sounding;  // by channel and key
+  int NoteOns = 0;
+  for (const TLv2Midi& M : Tight) {
+    const int Key = (M.Status & 0x0F) << 8 | M.Data1;
+    if ((M.Status & 0xF0) == 0x90 && M.Data2 > 0) ++Sounding[Key], ++NoteOns;
+    else if (((M.Status & 0xF0) == 0x80 || (M.Status & 0xF0) == 0x90) && Sounding[Key] > 0) --Sounding[Key];
+  }
+  EXPECT_EQ(NoteOns, kPassage * 13);
+  for (const auto& [Key, Count] : Sounding) EXPECT_EQ(Count, 0) << "key " << (Key & 0xFF) << " left sounding";
 }
 
 }  // namespace
