@@ -18,6 +18,7 @@
 #include <lv2/time/time.h>
 
 #include "TVSTModule.h"
+#include "klLv2StateCheck.h"
 #include "klPluginFactory.h"
 #include "klVSTEntry.h"
 
@@ -45,6 +46,9 @@ static_assert([] {
     if (kMidiSizes[High] != MidiSize(static_cast<uint8_t>(High << 4))) return false;
   return true;
 }());
+
+// Every control port's lv2:default in the bundle's description.
+constexpr float kPortDefault = 0;
 
 // The largest frame a position may name: beyond it a double no longer counts single frames.
 constexpr double kMaxFrame = 9007199254740992.0;  // 2^53
@@ -354,6 +358,7 @@ void TLv2Harmolo::TakeControlPorts() {
 void TLv2Harmolo::TakeMovedPorts() {
   if (!FControlLayoutKnown) [[unlikely]] {
     FindControlBlock();
+    if (FFirstBlock) KeepWhatDefaultsWouldUndo();
     if (FControlBlock && SameBits(FControlBlock, FTakenBits.data())) return;
   }
 #pragma GCC unroll 31
@@ -363,6 +368,14 @@ void TLv2Harmolo::TakeMovedPorts() {
     if (Bits != FTakenBits[i]) [[unlikely]]
       TakeControlPort(i, Bits);
   }
+}
+
+// Before the first block, ports still at the description's default are no move of the host's: the
+// values the user's init preset (or a restore) gave the instance stay.
+void TLv2Harmolo::KeepWhatDefaultsWouldUndo() {
+  FFirstBlock = false;
+  for (uint32_t i = 0; i < lv2ports::kParameters; ++i)
+    if (*FControl[i] == kPortDefault) SetTaken(i, *FControl[i]);
 }
 
 void TLv2Harmolo::FindControlBlock() {
@@ -621,6 +634,8 @@ LV2_State_Status TLv2Harmolo::Restore(LV2_State_Retrieve_Function Retrieve, LV2_
   const void* Data = Retrieve(Handle, FUrid.StateKey, &Size, &Type, &Flags);
   if (!Data) return LV2_STATE_ERR_NO_PROPERTY;
   if (Type != FUrid.AtomChunk) return LV2_STATE_ERR_BAD_TYPE;
+  // A state that cannot be read is refused whole: the instance keeps the one it has.
+  if (!Lv2StateCanBeRead(static_cast<const uint8_t*>(Data), Size)) return LV2_STATE_ERR_UNKNOWN;
   FEffect->dispatcher(FEffect, vst::effSetChunk, kProgramChunk, static_cast<intptr_t>(Size), const_cast<void*>(Data), 0);
   ForgetPortChanges();
   return LV2_STATE_SUCCESS;

@@ -69,6 +69,7 @@ private:
   void TakeControlPorts();
   [[gnu::noinline]] void TakeMovedPorts();
   [[gnu::noinline]] void FindControlBlock();
+  void KeepWhatDefaultsWouldUndo();
   [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
   void SetTaken(uint32_t Index, float Value);
   [[gnu::noinline]] void ReadEvents(uint32_t Frames);
@@ -115,6 +116,7 @@ private:
   // block finds whether any moved. Worked out again after the host connects a control port.
   const float* FControlBlock = nullptr;
   bool FControlLayoutKnown = false;
+  bool FFirstBlock = true;  // until the first block has looked at the ports
   bool FWideCompare = false;  // the processor compares 32 bytes at once (AVX2)
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <lv2/core/lv2.h>
+#include <lv2/atom/atom.h>
 #include <lv2/units/units.h>
 
 #include <map>
@@ -15,6 +16,7 @@
 #include "klRenderFiles.h"
 #include "klSlotState.h"
 #include "klTestHost.h"
+#include "klVersion.h"
 
 namespace {
 
@@ -54,6 +56,27 @@ TEST(Lv2Bundle, ControlPortsAreTheVst2ParametersInTheirUnits) {
     EXPECT_TRUE(lilv_port_has_property(P, Port, Integer));
   }
   lilv_node_free(Unit), lilv_node_free(Integer);
+}
+
+// Hosts choose between two installed copies by the versions in the manifest, which they read before
+// any other file of the bundle: the version of this build.
+TEST(Lv2Bundle, TheManifestCarriesTheBuildsVersion) {
+  const std::string Version = HARMOLO_VERSION;  // major.minor[.micro]
+  const size_t Dot = Version.find('.'), Second = Version.find('.', Dot + 1);
+  const std::string Minor = Version.substr(Dot + 1, Second == std::string::npos ? std::string::npos : Second - Dot - 1);
+  const std::string Micro = Second == std::string::npos ? "0" : Version.substr(Second + 1);
+  LilvWorld* World = lilv_world_new();
+  LilvNode* Bundle = lilv_new_file_uri(World, nullptr, (HarmoloBundlePath() + "/").c_str());
+  lilv_world_load_bundle(World, Bundle);  // the manifest alone
+  LilvNode* Plugin = lilv_new_uri(World, "http://kelvane.com/plugins/harmolo");
+  LilvNode* MinorVersion = lilv_new_uri(World, LV2_CORE__minorVersion);
+  LilvNode* MicroVersion = lilv_new_uri(World, LV2_CORE__microVersion);
+  LilvNode* MinorValue = lilv_world_get(World, Plugin, MinorVersion, nullptr);
+  LilvNode* MicroValue = lilv_world_get(World, Plugin, MicroVersion, nullptr);
+  EXPECT_EQ(Str(MinorValue), Minor);
+  EXPECT_EQ(Str(MicroValue), Micro);
+  for (LilvNode* N : {MinorValue, MicroValue, MinorVersion, MicroVersion, Plugin, Bundle}) lilv_node_free(N);
+  lilv_world_free(World);
 }
 
 // The render cases of the release checks and one with long delays (no random parts: the random
@@ -209,6 +232,40 @@ TEST(Lv2Midi, AFullOutputBufferKeepsTheEarliestRecords) {
       EXPECT_EQ(Kept[i].Status, All[i].Status);
       EXPECT_EQ(Kept[i].Data1, All[i].Data1);
     }
+  }
+}
+
+// Hosts write a position's speed and frame as any number type; a position without a frame leaves
+// the frame where the block's start puts it. Seen in a note queued 441 frames after a key at frame
+// 10032, heard in the next block at its distance from that block's frame.
+TEST(Lv2Midi, PositionsAreTakenInAnyNumberTypeAndWithoutAFrame) {
+  struct TCase {
+    const char* Type;
+    bool WithFrame;
+    int64_t NextFrame;  // the position the next block's host sends, at the block's frame 100
+    int64_t Heard;      // the queued note's frame in that block
+  };
+  const TCase Cases[] = {
+      {LV2_ATOM__Float, true, 10400, 10473 - 10300},  {LV2_ATOM__Double, true, 10400, 10473 - 10300},
+      {LV2_ATOM__Int, true, 10400, 10473 - 10300},    {LV2_ATOM__Long, true, 10400, 10473 - 10300},
+      {LV2_ATOM__Double, false, 99999, 10473 - 10256}, {LV2_ATOM__Long, false, 99999, 10473 - 10256},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Type << (C.WithFrame ? "" : " without a frame"));
+    TLv2TestHost Host(HarmoloBundlePath());
+    Host.Controls[6] = 10;  // Note2 Start: 441 frames
+    TLv2TestHost::TPosition Rolling{10000, true};
+    Rolling.NumberType = C.Type;
+    std::vector<TLv2Midi> Out = Host.Run(256, {{32, 0x90, 62, 90}}, &Rolling);
+    ASSERT_EQ(NoteOns(Out), 2);
+    EXPECT_EQ(Out[0].Frame, 32) << "rolling";
+    TLv2TestHost::TPosition Next{C.NextFrame, true};
+    Next.NumberType = C.Type;
+    Next.WithFrame = C.WithFrame;
+    Next.At = 100;
+    Out = Host.Run(256, {}, &Next);
+    ASSERT_EQ(NoteOns(Out), 1);
+    EXPECT_EQ(Out[0].Frame, C.Heard);
   }
 }
 
