@@ -291,8 +291,8 @@ void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
   if (Body.size < sizeof(LV2_Atom_Object_Body)) return;
   const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&Body);
   if (Object->body.otype != FUrid.TimePosition) return;
-  // A position without a frame leaves the frame where it was.
-  // The block started that much earlier than the position's frame.
+  // A frame is the one at the position's own time: the block started that much earlier. A position
+  // without one leaves the frame where it was.
   if (ReadTransport(Object))
     FTimeInfo.samplePos -= static_cast<double>(std::clamp<int64_t>(Event->time.frames, 0, FBlockFrames));
 }
@@ -531,21 +531,24 @@ void TLv2Harmolo::WriteOutput() {
   FOutCount = 0;
 }
 
-// Into the next block. When even that room is full, a note-on gives way (its own, or the last one
-// waiting), so that a note that sounds is never left without its note-off.
+// Into the next block. When even that room is full, a note-off takes the place of the last note-on
+// waiting (or else of the last record that is no note-off), so that a note that sounds is never
+// left without its note-off; anything else is dropped.
 void TLv2Harmolo::Carry(const TPending& P) {
   if (FCarriedCount < kCarriedCapacity) [[likely]] {
     FCarried[FCarriedCount++] = P;
     return;
   }
+  auto IsNoteOff = [](const TPending& Q) { return (Q.Status & 0xF0) == 0x80 || ((Q.Status & 0xF0) == 0x90 && Q.Data2 == 0); };
   auto IsNoteOn = [](const TPending& Q) { return (Q.Status & 0xF0) == 0x90 && Q.Data2 > 0; };
-  if (IsNoteOn(P)) return;
-  for (int i = FCarriedCount - 1; i >= 0; --i)
-    if (IsNoteOn(FCarried[i])) {
-      std::copy(FCarried + i + 1, FCarried + FCarriedCount, FCarried + i);
-      FCarried[FCarriedCount - 1] = P;
-      return;
-    }
+  if (!IsNoteOff(P)) return;
+  int Place = FCarriedCount - 1;
+  while (Place >= 0 && !IsNoteOn(FCarried[Place])) --Place;
+  if (Place < 0) Place = FCarriedCount - 1;
+  while (Place >= 0 && IsNoteOff(FCarried[Place])) --Place;
+  if (Place < 0) return;
+  std::copy(FCarried + Place + 1, FCarried + FCarriedCount, FCarried + Place);
+  FCarried[FCarriedCount - 1] = P;
 }
 
 // False when there is no room left in the host's buffer (or no buffer). The host gave the room

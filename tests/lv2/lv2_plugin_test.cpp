@@ -340,4 +340,20 @@ TEST(Lv2Midi, WhatFindsTheBufferFullGoesOutInTheNextBlocks) {
   for (const auto& [Key, Count] : Sounding) EXPECT_EQ(Count, 0) << "key " << (Key & 0xFF) << " left sounding";
 }
 
+// A host that gives no room for blocks on end while a flood of controller moves comes: the records
+// waiting fill up, and a chord's note-offs still find a place among them.
+TEST(Lv2Midi, NoteOffsFindAPlaceWhenTheWaitingRecordsAreFull) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  ASSERT_EQ(NoteOns(Host.Run(256, {{0, 0x90, 60, 100}})), 3);
+  Host.OutputRoom = 4;  // not even the sequence's header
+  const std::vector<TLv2Midi> Flood(1024, TLv2Midi{1, 0xB0, 7, 100});
+  for (int b = 0; b < 3; ++b) EXPECT_TRUE(Host.Run(256, Flood).empty());
+  EXPECT_TRUE(Host.Run(256, {{0, 0x80, 60, 0}}).empty());
+  Host.OutputRoom = UINT32_MAX;
+  int NoteOffs = 0;
+  for (int b = 0; b < 4; ++b)
+    for (const TLv2Midi& M : Host.Run(256, {})) NoteOffs += (M.Status & 0xF0) == 0x80 || ((M.Status & 0xF0) == 0x90 && M.Data2 == 0);
+  EXPECT_EQ(NoteOffs, 3);
+}
+
 }  // namespace
