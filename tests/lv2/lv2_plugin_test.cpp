@@ -5,6 +5,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/atom/atom.h>
 #include <lv2/units/units.h>
+#include <serd/serd.h>
 
 #include <map>
 #include <sstream>
@@ -21,6 +22,34 @@
 namespace {
 
 std::string Str(const LilvNode* N) { return N ? lilv_node_as_string(N) : ""; }
+
+// The plug-in's statements in one Turtle file of the bundle: object by predicate, prefixes expanded.
+std::map<std::string, std::string> PluginStatements(const std::string& File) {
+  struct TRead {
+    SerdEnv* Env;
+    std::map<std::string, std::string> Found;
+  } Read{serd_env_new(nullptr), {}};
+  auto Prefix = [](void* Handle, const SerdNode* Name, const SerdNode* Uri) {
+    return serd_env_set_prefix(static_cast<TRead*>(Handle)->Env, Name, Uri);
+  };
+  auto Statement = [](void* Handle, SerdStatementFlags, const SerdNode*, const SerdNode* Subject,
+                      const SerdNode* Predicate, const SerdNode* Object, const SerdNode*, const SerdNode*) {
+    auto* R = static_cast<TRead*>(Handle);
+    SerdNode S = serd_env_expand_node(R->Env, Subject), P = serd_env_expand_node(R->Env, Predicate);
+    if (S.buf && P.buf && std::string(reinterpret_cast<const char*>(S.buf)) == "http://kelvane.com/plugins/harmolo")
+      R->Found[reinterpret_cast<const char*>(P.buf)] = reinterpret_cast<const char*>(Object->buf);
+    serd_node_free(&S), serd_node_free(&P);
+    return SERD_SUCCESS;
+  };
+  SerdReader* Reader = serd_reader_new(SERD_TURTLE, &Read, nullptr, nullptr, Prefix, Statement, nullptr);
+  const std::string Base = "file://" + File;
+  SerdNode BaseUri = serd_node_from_string(SERD_URI, reinterpret_cast<const uint8_t*>(Base.c_str()));
+  serd_env_set_base_uri(Read.Env, &BaseUri);
+  EXPECT_EQ(serd_reader_read_file(Reader, reinterpret_cast<const uint8_t*>(File.c_str())), SERD_SUCCESS) << File;
+  serd_reader_free(Reader);
+  serd_env_free(Read.Env);
+  return Read.Found;
+}
 
 // Units hosts show, by the parameter's kind (the six of a note row, then Transpose).
 const char* UnitOf(int Index) {
@@ -59,24 +88,15 @@ TEST(Lv2Bundle, ControlPortsAreTheVst2ParametersInTheirUnits) {
 }
 
 // Hosts choose between two installed copies by the versions in the manifest, which they read before
-// any other file of the bundle: the version of this build.
+// any other file of the bundle: the version of this build, read from manifest.ttl as RDF.
 TEST(Lv2Bundle, TheManifestCarriesTheBuildsVersion) {
   const std::string Version = HARMOLO_VERSION;  // major.minor[.micro]
   const size_t Dot = Version.find('.'), Second = Version.find('.', Dot + 1);
   const std::string Minor = Version.substr(Dot + 1, Second == std::string::npos ? std::string::npos : Second - Dot - 1);
   const std::string Micro = Second == std::string::npos ? "0" : Version.substr(Second + 1);
-  LilvWorld* World = lilv_world_new();
-  LilvNode* Bundle = lilv_new_file_uri(World, nullptr, (HarmoloBundlePath() + "/").c_str());
-  lilv_world_load_bundle(World, Bundle);  // the manifest alone
-  LilvNode* Plugin = lilv_new_uri(World, "http://kelvane.com/plugins/harmolo");
-  LilvNode* MinorVersion = lilv_new_uri(World, LV2_CORE__minorVersion);
-  LilvNode* MicroVersion = lilv_new_uri(World, LV2_CORE__microVersion);
-  LilvNode* MinorValue = lilv_world_get(World, Plugin, MinorVersion, nullptr);
-  LilvNode* MicroValue = lilv_world_get(World, Plugin, MicroVersion, nullptr);
-  EXPECT_EQ(Str(MinorValue), Minor);
-  EXPECT_EQ(Str(MicroValue), Micro);
-  for (LilvNode* N : {MinorValue, MicroValue, MinorVersion, MicroVersion, Plugin, Bundle}) lilv_node_free(N);
-  lilv_world_free(World);
+  const std::map<std::string, std::string> Found = PluginStatements(HarmoloBundlePath() + "/manifest.ttl");
+  EXPECT_EQ(Found.count(LV2_CORE__minorVersion) ? Found.at(LV2_CORE__minorVersion) : "", Minor);
+  EXPECT_EQ(Found.count(LV2_CORE__microVersion) ? Found.at(LV2_CORE__microVersion) : "", Micro);
 }
 
 // The render cases of the release checks and one with long delays (no random parts: the random
