@@ -195,8 +195,9 @@ void TLv2Harmolo::Run(uint32_t Frames) {
 // positions leave, so a batch handed over before the walk's end first reads the positions after it.
 // The host's sizes are checked against the sequence's end: an event that does not fit ends the walk.
 void TLv2Harmolo::ReadEvents(uint32_t Frames) {
-  // Blocks of MIDI alone, less than a hand-over, are read here without calls; anything else is
-  // read from its first position (or a hand-over's last record) on by ReadEventsFrom.
+  // Blocks of MIDI alone, less than a hand-over, are read here without calls, each event a whole
+  // padded record inside the sequence; anything else is read from its first position (or a
+  // hand-over's last record, or an event of another size) on by ReadEventsFrom, size by size.
   const uint64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
   const LV2_URID Midi = FUrid.MidiEvent;
   int Count = 0;
@@ -204,14 +205,12 @@ void TLv2Harmolo::ReadEvents(uint32_t Frames) {
   const auto* Next = reinterpret_cast<const uint8_t*>(lv2_atom_sequence_begin(&FEvents->body));
   const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
   while (Next < End) {
-    const auto Room = static_cast<size_t>(End - Next);
     const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
-    if (!EventFits(Event, Room)) [[unlikely]]
-      break;
-    if (Event->body.type != Midi || Count == kBatch - 1) [[unlikely]]
+    if (static_cast<size_t>(End - Next) < kMidiOutBytes || Event->body.size - 1 >= 8 || Event->body.type != Midi ||
+        Count == kBatch - 1) [[unlikely]]
       return ReadEventsFrom(Next, Count, Frames);
-    Next += EventBytes(Event, Room);
-    Count += ReadMidi(Event, Room, LastFrame, FMidiIn[Count]);
+    Next += kMidiOutBytes;  // a body of 1 to 8 bytes, padded to 8
+    Count += ReadMidi(Event, kMidiOutBytes, LastFrame, FMidiIn[Count]);
   }
   if (Count > 0) FlushMidiIn(Count);
 }
@@ -234,11 +233,11 @@ bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, size_t Room, uint64_t La
   if (Size - 1 > 2) return false;  // 1 to 3 bytes
   // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size. The
   // sequence's last event may end unpadded: then only its own bytes.
-  uint32_t Bytes = 0;
+  uint32_t Bytes;
   if (Room >= sizeof(LV2_Atom_Event) + sizeof Bytes) [[likely]]
     std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
   else
-    std::memcpy(&Bytes, &Event->body + 1, Size);
+    Bytes = UnpaddedBytes(reinterpret_cast<const uint8_t*>(&Event->body + 1), Size);
   if (static_cast<uint8_t>(Bytes - 0x80) >= 0x70) return false;  // a channel message
   // Its type, size and zero fields were set once.
   const uint64_t Frame = static_cast<uint64_t>(Event->time.frames);
@@ -246,6 +245,13 @@ bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, size_t Room, uint64_t La
   Bytes &= kMidiMasks[Size];
   std::memcpy(M.midiData, &Bytes, sizeof Bytes);
   return true;
+}
+
+// The bytes of a body that ends its sequence unpadded, as a little-endian word.
+uint32_t TLv2Harmolo::UnpaddedBytes(const uint8_t* Body, uint32_t Size) {
+  uint32_t Bytes = 0;
+  for (uint32_t i = 0; i < Size; ++i) Bytes |= static_cast<uint32_t>(Body[i]) << (8 * i);
+  return Bytes;
 }
 
 void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames) {

@@ -77,6 +77,7 @@ private:
   static bool EventFits(const LV2_Atom_Event* Event, size_t Room);
   static size_t EventBytes(const LV2_Atom_Event* Event, size_t Room);
   static bool ReadMidi(const LV2_Atom_Event* Event, size_t Room, uint64_t LastFrame, TVstMidiEvent& M);
+  [[gnu::noinline]] static uint32_t UnpaddedBytes(const uint8_t* Body, uint32_t Size);
   [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
   [[gnu::noinline]] void ReadPositionsFrom(const uint8_t* Next, const uint8_t* End);
   bool ReadTransport(const LV2_Atom_Object* Position);
