@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
@@ -252,6 +253,48 @@ private:
   uint32_t FSequence, FMidi, FObject, FBlank, FPosition, FSpeed, FFrame, FBpm;
   uint32_t FFloat, FDouble, FInt, FLong, FChunk;
 };
+
+// The damages that once made run() read past the host's buffer, each as the very end of a sequence
+// in a buffer of exactly its size, after a note that must still be heard.
+TEST(Lv2AtomFuzz, EachDamageFoundOnceIsSkipped) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  const uint32_t Midi = Host.Map(LV2_MIDI__MidiEvent), Object = Host.Map(LV2_ATOM__Object);
+  const uint32_t Position = Host.Map(LV2_TIME__Position), Frame = Host.Map(LV2_TIME__frame);
+  const uint32_t Long = Host.Map(LV2_ATOM__Long);
+  // Words after the sequence's header: the note, then the damaged end.
+  const std::vector<uint32_t> Note = {0, 0, 3, Midi, 0x00643C90, 0};  // frame, size and type, bytes padded
+  const struct {
+    const char* Name;
+    std::vector<uint32_t> End;
+  } Cases[] = {
+      {"a partial event at its end", {9, 0, 3}},
+      {"an object shorter than its header", {9, 0, 4, Object, 0}},
+      {"a position value shorter than its type", {9, 0, 28, Object, 0, Position, Frame, 0, 4, Long, 7}},
+      {"an object running past the sequence's end", {9, 0, 64, Object, 0, Position, Frame, 0}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<uint32_t> Words = {0, Host.Map(LV2_ATOM__Sequence), 0, 0};
+    Words.insert(Words.end(), Note.begin(), Note.end());
+    Words.insert(Words.end(), C.End.begin(), C.End.end());
+    Words[0] = static_cast<uint32_t>((Words.size() - 2) * 4);
+    TExactBuffer In(Words.size() * 4);
+    std::memcpy(In.Data(), Words.data(), In.Size());
+    TExactBuffer Out(sizeof(LV2_Atom) + 4096);
+    reinterpret_cast<LV2_Atom*>(Out.Data())->size = 4096;
+    lilv_instance_connect_port(Host.Instance(), kEventsPort, In.Data());
+    lilv_instance_connect_port(Host.Instance(), kMidiOutPort, Out.Data());
+    lilv_instance_run(Host.Instance(), 64);
+    const auto* Seq = reinterpret_cast<const LV2_Atom_Sequence*>(Out.Data());
+    int Notes = 0;
+    LV2_ATOM_SEQUENCE_FOREACH(Seq, E) {
+      const auto* B = reinterpret_cast<const uint8_t*>(E + 1);
+      Notes += B[0] == 0x90;
+      EXPECT_EQ(E->time.frames, 0);
+    }
+    EXPECT_EQ(Notes, 3) << "the chord of the note before the damage";
+  }
+}
 
 TEST(Lv2AtomFuzz, DamagedSequencesStayInsideTheirBuffersAndTheBlock) {
   const uint64_t Seed = Setting("HARMOLO_LV2_FUZZ_SEED", 0x4C56324174306D73ull);
