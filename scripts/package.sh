@@ -51,7 +51,7 @@ and put "Harmolo User Guide.pdf" and the Presets folder beside it: the editor'"'
 and put "Harmolo User Guide.pdf" and the Presets folder beside it: the editor'"'"'s
 "Open User Guide" finds the guide there, and Harmolo puts the presets in place.
 
-For hosts that speak LV2 (Ardour, Qtractor, Carla, Zrythm, LMMS, Reaper), copy the whole
+For hosts that speak LV2 (Ardour, Qtractor, Carla, Zrythm), copy the whole
 Harmolo.lv2 folder into ~/.lv2 instead (create it if it is not there). The factory presets
 come with it: the host lists them among the plug-in'"'"'s presets.'
   fi

@@ -27,5 +27,5 @@ private:
 
   int FCarriedCount = 0;
   TEngineMidi FCarried[kCapacity * 2];
-  TEngineMidi FOut[kCapacity * 2];
+  TEngineMidi FOut[kCapacity * 3];  // what waits, and a block's own
 };

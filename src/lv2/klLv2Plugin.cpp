@@ -18,6 +18,8 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
+#include "klLv2StateCheck.h"
+
 namespace {
 
 LV2_URID_Map* FindMap(const LV2_Feature* const* Features) {
@@ -36,6 +38,12 @@ static_assert([] {
     if (kMidiSizes[High] != MidiSize(static_cast<uint8_t>(High << 4))) return false;
   return true;
 }());
+
+// Every control port's lv2:default in the bundle's description.
+constexpr float kPortDefault = 0;
+
+// The largest frame a position may name: beyond it a double no longer counts single frames.
+constexpr double kMaxFrame = 9007199254740992.0;  // 2^53
 
 // A MIDI message's bytes by its size, as a little-endian word.
 constexpr uint32_t kMidiMasks[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
@@ -154,7 +162,7 @@ void TLv2Harmolo::Deactivate() { FEngine->SetProcessing(false); }
 void TLv2Harmolo::Run(uint32_t Frames) {
   FRunThread.store(ThisThread(), std::memory_order_relaxed);
   TakeControlPorts();
-  BeginMidiOut();
+  BeginMidiOut(Frames);
   if (FEvents && FEvents->atom.size > sizeof(LV2_Atom_Sequence_Body)) [[unlikely]]
     ReadEvents(Frames);
   FEngine->ProcessBlock(Frames, FTransport, FAudio);
@@ -165,9 +173,11 @@ void TLv2Harmolo::Run(uint32_t Frames) {
 
 // Positions and MIDI in one walk. The module hears the block's MIDI with the transport the block's
 // positions leave, so a batch handed over before the walk's end first reads the positions after it.
+// The host's sizes are checked against the sequence's end: an event that does not fit ends the walk.
 void TLv2Harmolo::ReadEvents(uint32_t Frames) {
-  // Blocks of MIDI alone, less than a hand-over, are read here without calls; anything else is
-  // read from its first position (or a hand-over's last record) on by ReadEventsFrom.
+  // Blocks of MIDI alone, less than a hand-over, are read here without calls, each event a whole
+  // padded record inside the sequence; anything else is read from its first position (or a
+  // hand-over's last record, or an event of another size) on by ReadEventsFrom, size by size.
   const uint64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
   const LV2_URID Midi = FUrid.MidiEvent;
   int Count = 0;
@@ -176,21 +186,38 @@ void TLv2Harmolo::ReadEvents(uint32_t Frames) {
   const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
   while (Next < End) {
     const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
-    if (Event->body.type != Midi || Count == kBatch - 1) [[unlikely]]
+    if (static_cast<size_t>(End - Next) < kMidiOutBytes || Event->body.size - 1 >= 8 || Event->body.type != Midi ||
+        Count == kBatch - 1) [[unlikely]]
       return ReadEventsFrom(Next, Count, Frames);
-    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
-    Count += ReadMidi(Event, LastFrame, FMidiIn[Count]);
+    Next += kMidiOutBytes;  // a body of 1 to 8 bytes, padded to 8
+    Count += ReadMidi(Event, kMidiOutBytes, LastFrame, FMidiIn[Count]);
   }
   if (Count > 0) FlushMidiIn(Count);
 }
 
-// A MIDI event into a record of the engine's: false (the record untouched) for what it does not take.
-bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TEngineMidi& M) {
+// Whether an event's header and body lie inside the Room bytes left of its sequence.
+bool TLv2Harmolo::EventFits(const LV2_Atom_Event* Event, size_t Room) {
+  return Room >= sizeof(LV2_Atom_Event) && Event->body.size <= Room - sizeof(LV2_Atom_Event);
+}
+
+// The bytes from an event that fits to the next one: its body padded to 8, or the rest of the sequence.
+size_t TLv2Harmolo::EventBytes(const LV2_Atom_Event* Event, size_t Room) {
+  const uint64_t Padded = (static_cast<uint64_t>(Event->body.size) + 7) & ~uint64_t{7};
+  return static_cast<size_t>(std::min<uint64_t>(sizeof(LV2_Atom_Event) + Padded, Room));
+}
+
+// A MIDI event that fits into a record of the engine's: false (the record untouched) for what it
+// does not take.
+bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, size_t Room, uint64_t LastFrame, TEngineMidi& M) {
   const uint32_t Size = Event->body.size;
   if (Size - 1 > 2) return false;  // 1 to 3 bytes
-  // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size.
+  // The body is padded to 8 bytes: its first 4 are read at once, then masked to its size. The
+  // sequence's last event may end unpadded: then only its own bytes.
   uint32_t Bytes;
-  std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
+  if (Room >= sizeof(LV2_Atom_Event) + sizeof Bytes) [[likely]]
+    std::memcpy(&Bytes, &Event->body + 1, sizeof Bytes);
+  else
+    Bytes = UnpaddedBytes(reinterpret_cast<const uint8_t*>(&Event->body + 1), Size);
   if (static_cast<uint8_t>(Bytes - 0x80) >= 0x70) return false;  // a channel message
   const uint64_t Frame = static_cast<uint64_t>(Event->time.frames);
   M.Offset = static_cast<int32_t>(Frame <= LastFrame ? Frame : Event->time.frames < 0 ? 0 : LastFrame);
@@ -200,6 +227,13 @@ bool TLv2Harmolo::ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TEng
   return true;
 }
 
+// The bytes of a body that ends its sequence unpadded, as a little-endian word.
+uint32_t TLv2Harmolo::UnpaddedBytes(const uint8_t* Body, uint32_t Size) {
+  uint32_t Bytes = 0;
+  for (uint32_t i = 0; i < Size; ++i) Bytes |= static_cast<uint32_t>(Body[i]) << (8 * i);
+  return Bytes;
+}
+
 void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames) {
   const uint64_t LastFrame = Frames > 0 ? Frames - 1 : 0;
   const LV2_URID Midi = FUrid.MidiEvent;
@@ -207,15 +241,17 @@ void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames
   const auto* Next = From;
   const auto* End = reinterpret_cast<const uint8_t*>(&FEvents->body) + FEvents->atom.size;
   while (Next < End) {
+    const auto Room = static_cast<size_t>(End - Next);
     const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
-    Next += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(Event->body.size);
+    if (!EventFits(Event, Room)) break;
+    Next += EventBytes(Event, Room);
     if (Event->body.type != Midi) {
       if (!PositionsRead) ReadPosition(Event);
       continue;
     }
-    if (!ReadMidi(Event, LastFrame, FMidiIn[Count])) continue;
+    if (!ReadMidi(Event, Room, LastFrame, FMidiIn[Count])) continue;
     if (++Count == kBatch) [[unlikely]] {
-      if (!PositionsRead) ReadPositionsAfter(Event);
+      if (!PositionsRead) ReadPositionsFrom(Next, End);
       PositionsRead = true;
       FlushMidiIn(Count);
       Count = 0;
@@ -224,19 +260,68 @@ void TLv2Harmolo::ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames
   if (Count > 0) FlushMidiIn(Count);
 }
 
-void TLv2Harmolo::ReadPositionsAfter(const LV2_Atom_Event* Event) {
-  for (auto* Next = lv2_atom_sequence_next(Event); !lv2_atom_sequence_is_end(&FEvents->body, FEvents->atom.size, Next);
-       Next = lv2_atom_sequence_next(Next))
-    ReadPosition(Next);
+void TLv2Harmolo::ReadPositionsFrom(const uint8_t* Next, const uint8_t* End) {
+  while (Next < End) {
+    const auto Room = static_cast<size_t>(End - Next);
+    const auto* Event = reinterpret_cast<const LV2_Atom_Event*>(Next);
+    if (!EventFits(Event, Room)) break;
+    Next += EventBytes(Event, Room);
+    if (Event->body.type != FUrid.MidiEvent) ReadPosition(Event);
+  }
 }
 
+// An event that fits its sequence: a time:Position object whose header fits its body.
 void TLv2Harmolo::ReadPosition(const LV2_Atom_Event* Event) {
   const LV2_Atom& Body = Event->body;
   if (Body.type != FUrid.AtomObject && Body.type != FUrid.AtomBlank) return;
+  if (Body.size < sizeof(LV2_Atom_Object_Body)) return;
   const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&Body);
   if (Object->body.otype != FUrid.TimePosition) return;
-  ReadTransport(Object);
-  FTransport.Position -= static_cast<double>(Event->time.frames);  // the block started that much earlier
+  // A frame is the one at the position's own time: the block started that much earlier. A position
+  // without one leaves the frame where it was.
+  if (ReadTransport(Object))
+    FTransport.Position -= static_cast<double>(std::clamp<int64_t>(Event->time.frames, 0, FBlockFrames));
+}
+
+// The speed and frame of a position whose body fits: true when it named a frame. Each property
+// and value is checked against the object's end; values of any number type are taken.
+bool TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
+  const auto* Next = reinterpret_cast<const uint8_t*>(&Position->body + 1);
+  const auto* End = reinterpret_cast<const uint8_t*>(&Position->body) + Position->atom.size;
+  bool FrameRead = false;
+  while (Next < End) {
+    const auto Room = static_cast<size_t>(End - Next);
+    const auto* Property = reinterpret_cast<const LV2_Atom_Property_Body*>(Next);
+    if (Room < sizeof(LV2_Atom_Property_Body) || Property->value.size > Room - sizeof(LV2_Atom_Property_Body)) break;
+    const uint64_t Padded = (static_cast<uint64_t>(Property->value.size) + 7) & ~uint64_t{7};
+    Next += std::min<uint64_t>(sizeof(LV2_Atom_Property_Body) + Padded, Room);
+    double Value;
+    if (!NumberOf(&Property->value, Value)) continue;
+    if (Property->key == FUrid.TimeSpeed) {
+      FRolling = Value != 0;
+      FTransport.Playing = FRolling;
+    } else if (Property->key == FUrid.TimeFrame && std::fabs(Value) <= kMaxFrame) {
+      FTransport.Position = std::nearbyint(Value);
+      FrameRead = true;
+    }
+  }
+  return FrameRead;
+}
+
+// A value whose body holds its whole type, as a finite double: atom:Float, Double, Int or Long.
+bool TLv2Harmolo::NumberOf(const LV2_Atom* Value, double& Out) const {
+  const auto* Body = reinterpret_cast<const uint8_t*>(Value + 1);
+  auto Take = [&](auto Typed) {
+    if (Value->size < sizeof Typed) return false;
+    std::memcpy(&Typed, Body, sizeof Typed);
+    Out = static_cast<double>(Typed);
+    return std::isfinite(Out);
+  };
+  if (Value->type == FUrid.AtomFloat) return Take(float{});
+  if (Value->type == FUrid.AtomDouble) return Take(double{});
+  if (Value->type == FUrid.AtomInt) return Take(int32_t{});
+  if (Value->type == FUrid.AtomLong) return Take(int64_t{});
+  return false;
 }
 
 // A port the host moved since the module last took it goes to the module in the parameter's units.
@@ -259,6 +344,7 @@ void TLv2Harmolo::TakeControlPorts() {
 void TLv2Harmolo::TakeMovedPorts() {
   if (!FControlLayoutKnown) [[unlikely]] {
     FindControlBlock();
+    if (FFirstBlock) KeepWhatDefaultsWouldUndo();
     if (FControlBlock && SameBits(FControlBlock, FTakenBits.data())) return;
   }
 #pragma GCC unroll 31
@@ -268,6 +354,14 @@ void TLv2Harmolo::TakeMovedPorts() {
     if (Bits != FTakenBits[i]) [[unlikely]]
       TakeControlPort(i, Bits);
   }
+}
+
+// Before the first block, ports still at the description's default are no move of the host's: the
+// values the user's init preset (or a restore) gave the instance stay.
+void TLv2Harmolo::KeepWhatDefaultsWouldUndo() {
+  FFirstBlock = false;
+  for (uint32_t i = 0; i < lv2ports::kParameters; ++i)
+    if (*FControl[i] == kPortDefault) SetTaken(i, *FControl[i]);
 }
 
 void TLv2Harmolo::FindControlBlock() {
@@ -287,48 +381,42 @@ void TLv2Harmolo::TakeControlPort(uint32_t Index, uint32_t Bits) {
 
 void TLv2Harmolo::SetTaken(uint32_t Index, float Value) { std::memcpy(&FTakenBits[Index], &Value, sizeof Value); }
 
-void TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
-  const LV2_Atom* Speed = nullptr;
-  const LV2_Atom* Frame = nullptr;
-  lv2_atom_object_get(Position, FUrid.TimeSpeed, &Speed, FUrid.TimeFrame, &Frame, 0);
-  if (Speed && Speed->type == FUrid.AtomFloat) {
-    FRolling = reinterpret_cast<const LV2_Atom_Float*>(Speed)->body != 0;
-    FTransport.Playing = FRolling;
-  }
-  if (Frame && Frame->type == FUrid.AtomLong)
-    FTransport.Position = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(Frame)->body);
-}
-
 void TLv2Harmolo::FlushMidiIn(int Count) { FEngine->ReceiveMidi(FMidiIn, Count, FTransport); }
 
 // ---- MIDI out ----------------------------------------------------------------------------
 
-void TLv2Harmolo::BeginMidiOut() {
+void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
+  FBlockFrames = Frames;
   FOutCapacity = FMidiOut ? FMidiOut->atom.size : 0;  // the host writes its buffer's room here before run
   if (!FMidiOut) return;
   FMidiOut->atom.type = FUrid.AtomSequence;
-  FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
-  FMidiOut->body.unit = 0;
-  FMidiOut->body.pad = 0;
+  if (FOutCapacity >= sizeof(LV2_Atom_Sequence_Body)) [[likely]] {
+    FMidiOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    FMidiOut->body.unit = 0;
+    FMidiOut->body.pad = 0;
+  } else {
+    // No room for the sequence's header: an empty atom, and all the block brings waits.
+    FMidiOut->atom.size = 0;
+    FOutCapacity = 0;
+  }
 }
 
 // The engine's records, in time order inside the block, as MIDI events of the sequence; what the
-// host's buffer has no room for waits for the next block.
+// host's buffer has no room for waits for the next block. The host gave the room for the
+// sequence's body (its unit and events) as the sequence's size.
 void TLv2Harmolo::WriteMidiOut(uint32_t Frames) {
   TEngineMidiOut& Output = *FOutput;
   const int RecordCount = Output.Count;
-  const TEngineMidi* Records = Output.Records;
   if (RecordCount == 0 && FOrdered.Waiting() == 0) [[likely]]
     return;
   int Count = 0;
-  const TEngineMidi* Ordered = FOrdered.Order(Records, RecordCount, Frames, Count);
-  // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
-  constexpr uint32_t kHead = sizeof(LV2_Atom);
-  const uint32_t Room = FMidiOut && FOutCapacity >= kHead + sizeof(LV2_Atom_Sequence_Body)
-                            ? (FOutCapacity - kHead - sizeof(LV2_Atom_Sequence_Body)) / kMidiOutBytes
+  const TEngineMidi* Ordered = FOrdered.Order(Output.Records, RecordCount, Frames, Count);
+  const uint32_t Room = FMidiOut && FOutCapacity >= sizeof(LV2_Atom_Sequence_Body)
+                            ? (FOutCapacity - static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body))) / kMidiOutBytes
                             : 0;
   const int Fit = static_cast<int>(std::min<uint32_t>(Room, static_cast<uint32_t>(Count)));
   if (Fit > 0) {
+    // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
     uint8_t* const Body = FMidiOutBytes + sizeof(LV2_Atom);
     uint8_t* Out = Body + FMidiOut->atom.size;
     for (int i = 0; i < Fit; ++i) {
@@ -387,9 +475,11 @@ LV2_State_Status TLv2Harmolo::Restore(LV2_State_Retrieve_Function Retrieve, LV2_
   const void* Data = Retrieve(Handle, FUrid.StateKey, &Size, &Type, &Flags);
   if (!Data) return LV2_STATE_ERR_NO_PROPERTY;
   if (Type != FUrid.AtomChunk) return LV2_STATE_ERR_BAD_TYPE;
-  if (Size > 0) FEngine->SetState(false, static_cast<const uint8_t*>(Data), Size);
+  // A state that cannot be read is refused whole: the instance keeps the one it has.
+  if (!Lv2StateCanBeRead(static_cast<const uint8_t*>(Data), Size)) return LV2_STATE_ERR_UNKNOWN;
+  const bool Read = FEngine->SetState(false, static_cast<const uint8_t*>(Data), Size);
   ForgetPortChanges();
-  return LV2_STATE_SUCCESS;
+  return Read ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
 }
 
 // After a restore the module holds the state's values: a port the host has not moved since must

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include <lv2/atom/atom.h>
@@ -70,16 +71,21 @@ private:
   void TakeControlPorts();
   [[gnu::noinline]] void TakeMovedPorts();
   [[gnu::noinline]] void FindControlBlock();
+  void KeepWhatDefaultsWouldUndo();
   [[gnu::noinline]] void TakeControlPort(uint32_t Index, uint32_t Bits);
   void SetTaken(uint32_t Index, float Value);
   [[gnu::noinline]] void ReadEvents(uint32_t Frames);
   [[gnu::noinline]] void ReadEventsFrom(const uint8_t* From, int Count, uint32_t Frames);
-  static bool ReadMidi(const LV2_Atom_Event* Event, uint64_t LastFrame, TEngineMidi& M);
+  static bool EventFits(const LV2_Atom_Event* Event, size_t Room);
+  static size_t EventBytes(const LV2_Atom_Event* Event, size_t Room);
+  static bool ReadMidi(const LV2_Atom_Event* Event, size_t Room, uint64_t LastFrame, TEngineMidi& M);
+  [[gnu::noinline]] static uint32_t UnpaddedBytes(const uint8_t* Body, uint32_t Size);
   [[gnu::noinline]] void ReadPosition(const LV2_Atom_Event* Event);
-  [[gnu::noinline]] void ReadPositionsAfter(const LV2_Atom_Event* Event);
-  void ReadTransport(const LV2_Atom_Object* Position);
+  [[gnu::noinline]] void ReadPositionsFrom(const uint8_t* Next, const uint8_t* End);
+  bool ReadTransport(const LV2_Atom_Object* Position);
+  bool NumberOf(const LV2_Atom* Value, double& Out) const;
   void FlushMidiIn(int Count);
-  void BeginMidiOut();
+  void BeginMidiOut(uint32_t Frames);
   [[gnu::noinline]] void WriteMidiOut(uint32_t Frames);
   void ForgetPortChanges();
 
@@ -102,6 +108,7 @@ private:
   // block finds whether any moved. Worked out again after the host connects a control port.
   const float* FControlBlock = nullptr;
   bool FControlLayoutKnown = false;
+  bool FFirstBlock = true;  // until the first block has looked at the ports
   bool FWideCompare = false;  // the processor compares 32 bytes at once (AVX2)
   const LV2_Atom_Sequence* FEvents = nullptr;
   LV2_Atom_Sequence* FMidiOut = nullptr;
@@ -112,7 +119,8 @@ private:
   // while rolling, as hosts send a position only when something changes.
   bool FRolling = false;
   TEngineTransport FTransport{};
-  uint32_t FOutCapacity = 0;  // the room the host gave the output sequence this block
+  uint32_t FOutCapacity = 0;  // the room the host gave the output sequence's body this block
+  uint32_t FBlockFrames = 0;
 
   // This block's MIDI for the engine, handed over in batches.
   static constexpr int kBatch = 1024;

@@ -119,13 +119,23 @@ void TLv2TestHost::Prepare(const std::vector<TLv2Midi>& In, const TPosition* Pos
     LV2_Atom_Forge_Frame Object;
     lv2_atom_forge_frame_time(&Forge, At);
     lv2_atom_forge_object(&Forge, &Object, 0, Map(LV2_TIME__Position));
-    lv2_atom_forge_key(&Forge, Map(LV2_TIME__frame));
-    lv2_atom_forge_long(&Forge, Position->Frame);
+    const std::string Type = Position->NumberType ? Position->NumberType : "";
+    auto Number = [&](double Value, const char* Otherwise) {
+      const std::string As = Type.empty() ? Otherwise : Type;
+      if (As == LV2_ATOM__Float) lv2_atom_forge_float(&Forge, static_cast<float>(Value));
+      else if (As == LV2_ATOM__Double) lv2_atom_forge_double(&Forge, Value);
+      else if (As == LV2_ATOM__Int) lv2_atom_forge_int(&Forge, static_cast<int32_t>(Value));
+      else lv2_atom_forge_long(&Forge, static_cast<int64_t>(Value));
+    };
+    if (Position->WithFrame) {
+      lv2_atom_forge_key(&Forge, Map(LV2_TIME__frame));
+      Number(static_cast<double>(Position->Frame), LV2_ATOM__Long);
+    }
     lv2_atom_forge_key(&Forge, Map(LV2_TIME__speed));
-    lv2_atom_forge_float(&Forge, Position->Rolling ? 1.0f : 0.0f);
+    Number(Position->Rolling ? 1 : 0, LV2_ATOM__Float);
     lv2_atom_forge_pop(&Forge, &Object);
   };
-  if (Position && !Position->AfterMidi) ForgePosition(0);
+  if (Position && !Position->AfterMidi) ForgePosition(Position->At);
   for (const TLv2Midi& M : In) {
     const uint8_t Bytes[3] = {M.Status, M.Data1, M.Data2};
     lv2_atom_forge_frame_time(&Forge, M.Frame);

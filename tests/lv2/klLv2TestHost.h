@@ -47,6 +47,9 @@ public:
     int64_t Frame;
     bool Rolling;
     bool AfterMidi = false;  // sent after the block's MIDI, at its last event's frame (else first)
+    const char* NumberType = nullptr;  // the atom type of speed and frame (else Float and Long)
+    bool WithFrame = true;
+    int64_t At = 0;  // the position's own frame in the block, when sent first
   };
   void Prepare(const std::vector<TLv2Midi>& In, const TPosition* Position);
   void RunPrepared(uint32_t Frames);  // lilv_instance_run alone, for the real-time test

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <lv2/core/lv2.h>
+#include <lv2/atom/atom.h>
 #include <lv2/units/units.h>
+#include <serd/serd.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,11 +15,41 @@
 #include "klLv2TestHost.h"
 #include "klRenderApp.h"
 #include "klRenderFiles.h"
+#include "klSlotState.h"
 #include "klTestHost.h"
+#include "klVersion.h"
 
 namespace {
 
 std::string Str(const LilvNode* N) { return N ? lilv_node_as_string(N) : ""; }
+
+// The plug-in's statements in one Turtle file of the bundle: object by predicate, prefixes expanded.
+std::map<std::string, std::string> PluginStatements(const std::string& File) {
+  struct TRead {
+    SerdEnv* Env;
+    std::map<std::string, std::string> Found;
+  } Read{serd_env_new(nullptr), {}};
+  auto Prefix = [](void* Handle, const SerdNode* Name, const SerdNode* Uri) {
+    return serd_env_set_prefix(static_cast<TRead*>(Handle)->Env, Name, Uri);
+  };
+  auto Statement = [](void* Handle, SerdStatementFlags, const SerdNode*, const SerdNode* Subject,
+                      const SerdNode* Predicate, const SerdNode* Object, const SerdNode*, const SerdNode*) {
+    auto* R = static_cast<TRead*>(Handle);
+    SerdNode S = serd_env_expand_node(R->Env, Subject), P = serd_env_expand_node(R->Env, Predicate);
+    if (S.buf && P.buf && std::string(reinterpret_cast<const char*>(S.buf)) == "http://kelvane.com/plugins/harmolo")
+      R->Found[reinterpret_cast<const char*>(P.buf)] = reinterpret_cast<const char*>(Object->buf);
+    serd_node_free(&S), serd_node_free(&P);
+    return SERD_SUCCESS;
+  };
+  SerdReader* Reader = serd_reader_new(SERD_TURTLE, &Read, nullptr, nullptr, Prefix, Statement, nullptr);
+  const std::string Base = "file://" + File;
+  SerdNode BaseUri = serd_node_from_string(SERD_URI, reinterpret_cast<const uint8_t*>(Base.c_str()));
+  serd_env_set_base_uri(Read.Env, &BaseUri);
+  EXPECT_EQ(serd_reader_read_file(Reader, reinterpret_cast<const uint8_t*>(File.c_str())), SERD_SUCCESS) << File;
+  serd_reader_free(Reader);
+  serd_env_free(Read.Env);
+  return Read.Found;
+}
 
 // Units hosts show, by the parameter's kind (the six of a note row, then Transpose).
 const char* UnitOf(int Index) {
@@ -52,6 +85,18 @@ TEST(Lv2Bundle, ControlPortsAreTheVst2ParametersInTheirUnits) {
     EXPECT_TRUE(lilv_port_has_property(P, Port, Integer));
   }
   lilv_node_free(Unit), lilv_node_free(Integer);
+}
+
+// Hosts choose between two installed copies by the versions in the manifest, which they read before
+// any other file of the bundle: the version of this build, read from manifest.ttl as RDF.
+TEST(Lv2Bundle, TheManifestCarriesTheBuildsVersion) {
+  const std::string Version = HARMOLO_VERSION;  // major.minor[.micro]
+  const size_t Dot = Version.find('.'), Second = Version.find('.', Dot + 1);
+  const std::string Minor = Version.substr(Dot + 1, Second == std::string::npos ? std::string::npos : Second - Dot - 1);
+  const std::string Micro = Second == std::string::npos ? "0" : Version.substr(Second + 1);
+  const std::map<std::string, std::string> Found = PluginStatements(HarmoloBundlePath() + "/manifest.ttl");
+  EXPECT_EQ(Found.count(LV2_CORE__minorVersion) ? Found.at(LV2_CORE__minorVersion) : "", Minor);
+  EXPECT_EQ(Found.count(LV2_CORE__microVersion) ? Found.at(LV2_CORE__microVersion) : "", Micro);
 }
 
 // The render cases of the release checks and one with long delays (no random parts: the random
@@ -161,6 +206,16 @@ TEST(Lv2Midi, OutputIsInTimeOrderAndNothingDueIsLost) {
   EXPECT_TRUE(Seen);
 }
 
+// A block of no frames has no frame to send at: what it brings goes out at the next block's start.
+TEST(Lv2Midi, ABlockOfNoFramesSendsNothing) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  EXPECT_TRUE(Host.Run(0, {{0, 0x90, 60, 100}, {0, 0xB0, 7, 99}}).empty());
+  const std::vector<TLv2Midi> Out = Host.Run(64, {});
+  ASSERT_EQ(Out.size(), 4u);  // the chord and the controller
+  for (const TLv2Midi& M : Out) EXPECT_EQ(M.Frame, 0);
+  EXPECT_EQ(NoteOns(Out), 3);
+}
+
 // A block with more MIDI than the module takes in one call, and the host's position after all of
 // it: every event is heard with the block's transport (rolling: at its own frame, not at 0).
 TEST(Lv2Midi, ABlockOfManyEventsHearsTheBlocksTransport) {
@@ -198,6 +253,127 @@ TEST(Lv2Midi, AFullOutputBufferKeepsTheEarliestRecords) {
       EXPECT_EQ(Kept[i].Data1, All[i].Data1);
     }
   }
+}
+
+// Hosts write a position's speed and frame as any number type; a position without a frame leaves
+// the frame where the block's start puts it. Seen in a note queued 441 frames after a key at frame
+// 10032, heard in the next block at its distance from that block's frame.
+TEST(Lv2Midi, PositionsAreTakenInAnyNumberTypeAndWithoutAFrame) {
+  struct TCase {
+    const char* Type;
+    bool WithFrame;
+    int64_t NextFrame;  // the position the next block's host sends, at the block's frame 100
+    int64_t Heard;      // the queued note's frame in that block
+  };
+  const TCase Cases[] = {
+      {LV2_ATOM__Float, true, 10400, 10473 - 10300},  {LV2_ATOM__Double, true, 10400, 10473 - 10300},
+      {LV2_ATOM__Int, true, 10400, 10473 - 10300},    {LV2_ATOM__Long, true, 10400, 10473 - 10300},
+      {LV2_ATOM__Double, false, 99999, 10473 - 10256}, {LV2_ATOM__Long, false, 99999, 10473 - 10256},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Type << (C.WithFrame ? "" : " without a frame"));
+    TLv2TestHost Host(HarmoloBundlePath());
+    Host.Controls[6] = 10;  // Note2 Start: 441 frames
+    TLv2TestHost::TPosition Rolling{10000, true};
+    Rolling.NumberType = C.Type;
+    std::vector<TLv2Midi> Out = Host.Run(256, {{32, 0x90, 62, 90}}, &Rolling);
+    ASSERT_EQ(NoteOns(Out), 2);
+    EXPECT_EQ(Out[0].Frame, 32) << "rolling";
+    TLv2TestHost::TPosition Next{C.NextFrame, true};
+    Next.NumberType = C.Type;
+    Next.WithFrame = C.WithFrame;
+    Next.At = 100;
+    Out = Host.Run(256, {}, &Next);
+    ASSERT_EQ(NoteOns(Out), 1);
+    EXPECT_EQ(Out[0].Frame, C.Heard);
+  }
+}
+
+// The MIDI output asks for room for all the module can send in one block: a host that gives just
+// that (its whole buffer, the sequence's atom header included) gets 1024 records in one block.
+TEST(Lv2Midi, TheOutputsMinimumSizeHoldsAFullBlock) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  LilvNode* MinimumSize = lilv_new_uri(Host.World(), "http://lv2plug.in/ns/ext/resize-port#minimumSize");
+  LilvNodes* Sizes = lilv_port_get_value(Host.Plugin(), lilv_plugin_get_port_by_index(Host.Plugin(), 1), MinimumSize);
+  ASSERT_NE(Sizes, nullptr);
+  const int Size = lilv_node_as_int(lilv_nodes_get_first(Sizes));
+  lilv_nodes_free(Sizes);
+  lilv_node_free(MinimumSize);
+  Host.OutputRoom = static_cast<uint32_t>(Size) - sizeof(LV2_Atom);
+  const std::vector<TLv2Midi> In(1024, TLv2Midi{10, 0xB0, 7, 100});
+  EXPECT_EQ(Host.Run(256, In).size(), 1024u);
+}
+
+// A host buffer of jalv's default size (4096 bytes: 170 events) and a dense passage: a 13-note
+// chord on every key, a key every block, under a stream of controller moves. What does not fit
+// goes out in the next blocks: the whole output comes in the order a roomy buffer gets it, every
+// event inside its block, and every note-on meets its note-off.
+TEST(Lv2Midi, WhatFindsTheBufferFullGoesOutInTheNextBlocks) {
+  const std::vector<uint8_t> Chord13 = StateWithSlots({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {});
+  const TLv2TestHost::TPosition Rolling{0, true};
+  constexpr uint32_t kFrames = 1024;
+  constexpr int kPassage = 30;  // blocks
+  auto Play = [&](uint32_t Room, bool& Filled) {
+    TLv2TestHost Host(HarmoloBundlePath());
+    Host.Restore(Chord13);
+    Host.OutputRoom = Room;
+    std::vector<TLv2Midi> All;
+    Filled = false;
+    for (int b = 0; b < kPassage + 10; ++b) {
+      std::vector<TLv2Midi> In;
+      const auto Key = static_cast<uint8_t>(48 + b % 25), Before = static_cast<uint8_t>(48 + (b + 24) % 25);
+      if (b > 0 && b <= kPassage) In.push_back({0, 0x80, Before, 0});
+      if (b < kPassage) {
+        In.push_back({8, 0x90, Key, 100});
+        for (int i = 0; i < 165; ++i) In.push_back({16 + 6 * i, 0xB0, 1, static_cast<uint8_t>(i % 128)});
+      }
+      const std::vector<TLv2Midi> Out = Host.Run(kFrames, In, b == 0 ? &Rolling : nullptr);
+      Filled = Filled || (Out.size() + 1) * 24 + 8 > Room;
+      for (const TLv2Midi& M : Out) {
+        EXPECT_GE(M.Frame, 0);
+        EXPECT_LT(M.Frame, static_cast<int64_t>(kFrames));
+        All.push_back({M.Frame + b * static_cast<int64_t>(kFrames), M.Status, M.Data1, M.Data2});
+      }
+    }
+    return All;
+  };
+  bool RoomyFilled = false, TightFilled = false;
+  const std::vector<TLv2Midi> Roomy = Play(65536 - 8, RoomyFilled);
+  const std::vector<TLv2Midi> Tight = Play(4096, TightFilled);
+  EXPECT_FALSE(RoomyFilled);
+  EXPECT_TRUE(TightFilled) << "the passage fills jalv's default buffer";
+  ASSERT_EQ(Tight.size(), Roomy.size());
+  for (size_t i = 0; i < Tight.size(); ++i) {
+    ASSERT_EQ(Tight[i].Status, Roomy[i].Status) << i;
+    ASSERT_EQ(Tight[i].Data1, Roomy[i].Data1) << i;
+    ASSERT_EQ(Tight[i].Data2, Roomy[i].Data2) << i;
+    ASSERT_GE(Tight[i].Frame, Roomy[i].Frame) << i;
+  }
+  std::map<int, int> Sounding;  // by channel and key
+  int NoteOns = 0;
+  for (const TLv2Midi& M : Tight) {
+    const int Key = (M.Status & 0x0F) << 8 | M.Data1;
+    if ((M.Status & 0xF0) == 0x90 && M.Data2 > 0) ++Sounding[Key], ++NoteOns;
+    else if (((M.Status & 0xF0) == 0x80 || (M.Status & 0xF0) == 0x90) && Sounding[Key] > 0) --Sounding[Key];
+  }
+  EXPECT_EQ(NoteOns, kPassage * 13);
+  for (const auto& [Key, Count] : Sounding) EXPECT_EQ(Count, 0) << "key " << (Key & 0xFF) << " left sounding";
+}
+
+// A host that gives no room for blocks on end while a flood of controller moves comes: the records
+// waiting fill up, and a chord's note-offs still find a place among them.
+TEST(Lv2Midi, NoteOffsFindAPlaceWhenTheWaitingRecordsAreFull) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  ASSERT_EQ(NoteOns(Host.Run(256, {{0, 0x90, 60, 100}})), 3);
+  Host.OutputRoom = 4;  // not even the sequence's header
+  const std::vector<TLv2Midi> Flood(1024, TLv2Midi{1, 0xB0, 7, 100});
+  for (int b = 0; b < 3; ++b) EXPECT_TRUE(Host.Run(256, Flood).empty());
+  EXPECT_TRUE(Host.Run(256, {{0, 0x80, 60, 0}}).empty());
+  Host.OutputRoom = UINT32_MAX;
+  int NoteOffs = 0;
+  for (int b = 0; b < 4; ++b)
+    for (const TLv2Midi& M : Host.Run(256, {})) NoteOffs += (M.Status & 0xF0) == 0x80 || ((M.Status & 0xF0) == 0x90 && M.Data2 == 0);
+  EXPECT_EQ(NoteOffs, 3);
 }
 
 }  // namespace

@@ -128,6 +128,90 @@ TEST(Lv2State, RestoreIsNotUndoneByPortsTheHostHasNotMoved) {
   }
 }
 
+// A state that cannot be read (too short, another container, a length beyond the bytes, a damaged
+// stream, a stream cut short) is refused, and the instance keeps the state it had.
+TEST(Lv2State, AStateThatCannotBeReadIsRefusedAndChangesNothing) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  Host.SetControls(SomeValues(Host));
+  Host.Run(64, {{0, 0x90, 86, 100}, {1, 0x80, 86, 0}});  // switch key: the Minor slot
+  const std::vector<uint8_t> Kept = Host.StateBytes();
+  std::vector<uint8_t> Other;
+  {
+    TLv2TestHost Source(HarmoloBundlePath());
+    Other = Source.StateBytes();
+  }
+  ASSERT_GT(Other.size(), 40u);
+  auto Damaged = [&](auto Change) {
+    std::vector<uint8_t> Bytes = Other;
+    Change(Bytes);
+    return Bytes;
+  };
+  auto SetLength = [](std::vector<uint8_t>& B, uint32_t Length) {
+    for (int i = 0; i < 4; ++i) B[4 + i] = static_cast<uint8_t>(Length >> (8 * i));
+  };
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+  } Cases[] = {
+      {"empty", {}},
+      {"eight bytes", std::vector<uint8_t>(Other.begin(), Other.begin() + 8)},
+      {"another container", Damaged([](std::vector<uint8_t>& B) { B[0] = 'x'; })},
+      {"length beyond the bytes", Damaged([&](std::vector<uint8_t>& B) { SetLength(B, static_cast<uint32_t>(B.size() - 7)); })},
+      {"another stream", Damaged([](std::vector<uint8_t>& B) { B[8] = 'X'; })},
+      {"cut short", Damaged([&](std::vector<uint8_t>& B) {
+         B.resize(B.size() / 2);
+         SetLength(B, static_cast<uint32_t>(B.size() - 8));
+       })},
+      {"a value of no kind", Damaged([](std::vector<uint8_t>& B) { B[13] = 0x7F; })},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_THROW(Host.Restore(C.Bytes), std::runtime_error);
+    Host.Run(64, {});
+    EXPECT_EQ(Host.StateBytes(), Kept);
+  }
+  Host.Restore(Other);
+  EXPECT_EQ(Host.StateBytes(), Other);
+}
+
+// A user's init preset is in force in a new instance from its first block on: the ports at their
+// defaults do not undo it; a port the host moves is taken.
+TEST(Lv2State, TheFirstBlockKeepsWhatTheInitPresetSet) {
+  std::vector<uint8_t> Init, Defaults;
+  {
+    TLv2TestHost Source(HarmoloBundlePath());
+    Defaults = Source.StateBytes();
+    Source.SetControls(SomeValues(Source));
+    Source.Run(32, {});
+    Init = Source.StateBytes();
+  }
+  TLv2TempFolder Documents;
+  std::filesystem::create_directories(Documents.File("Kelvane/Harmolo/Presets"));
+  std::ofstream(Documents.File("Kelvane/Harmolo/Presets/init.kelvanep"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(Init.data()), static_cast<std::streamsize>(Init.size()));
+  const char* Before = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string Kept = Before ? Before : "";
+  setenv("XDG_DOCUMENTS_DIR", Documents.Bare().c_str(), 1);
+  std::vector<uint8_t> Fresh, Played, Moved, Expected;
+  {
+    TLv2TestHost Host(HarmoloBundlePath());
+    Fresh = Host.StateBytes();
+    Host.Run(32, {});
+    Played = Host.StateBytes();
+    Host.Controls[2] = 400;
+    Host.Run(32, {});
+    Moved = Host.StateBytes();
+    TTestHost Vst(HarmoloLibraryPath());
+    Vst.SetParam(2, 0.4f);
+    Expected = Vst.GetChunk(true);
+  }
+  if (Before) setenv("XDG_DOCUMENTS_DIR", Kept.c_str(), 1);
+  else unsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_NE(Fresh, Defaults) << "the init preset is in force";
+  EXPECT_EQ(Played, Fresh);
+  EXPECT_EQ(Moved, Expected);
+}
+
 // The bundle unpacked into a host's LV2 folder: the first instance, with a documents folder that
 // has no presets folder yet, makes it and puts the presets the bundle carries into it.
 TEST(Lv2State, TheFirstInstancePutsTheBundlesPresetsInPlace) {
