@@ -1,11 +1,13 @@
 #include "klVSTEditorMenu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "klCommon.h"
 #include "klFiles.h"
 #include "klMessageBox.h"
 #include "klMidiCommon.h"
+#include "klParameterTable.h"
 #include "klPathText.h"
 #include "klScopedValue.h"
 #include "klShell.h"
@@ -16,6 +18,15 @@ namespace {
 
 constexpr int kSwShowNormal = 1;
 constexpr int kHeadingHeight = 41;
+// Wheel notches and held keys come a little apart: a pause this long ends their run.
+constexpr int kGestureQuietMs = 500;
+
+// The index of the parameter of that name, -1 for none.
+int ParameterIndexOfName(const std::string& Name) {
+  for (const TParameterInfo& P : TParameterTable::All())
+    if (P.Name == Name) return P.Index;
+  return -1;
+}
 
 const TColor kWhite = RGBA(255, 255, 255);
 const TColor kSilver = RGBA(192, 192, 192);
@@ -107,6 +118,8 @@ TfrmVSTEditorMenu::TfrmVSTEditorMenu(IEditorPlugin& Plugin) : TfrmVSTEditorBase(
 
   timInfo.SetInterval(3000);
   timInfo.OnTimer = [this](TTimer*) { timInfoTimer(); };
+  timGesture.SetInterval(kGestureQuietMs);
+  timGesture.OnTimer = [this](TTimer*) { EndGesture(); };
 
   BuildMenu();
   SetMainPanelTop(45);
@@ -115,7 +128,8 @@ TfrmVSTEditorMenu::TfrmVSTEditorMenu(IEditorPlugin& Plugin) : TfrmVSTEditorBase(
 }
 
 TfrmVSTEditorMenu::~TfrmVSTEditorMenu() {
-  // No learning outlives the window.
+  // No learning and no gesture outlives the window.
+  EndGesture(false);
   timInfo.SetEnabled(false);
   Plugin().SetLearnMode(lmNone);
 }
@@ -195,12 +209,19 @@ bool TfrmVSTEditorMenu::ControlMouseDown(const std::string& Name, const std::fun
     return false;
   }
   if ((Shift & ssLeft) && (Shift & ssCtrl)) {
+    EndGesture();
+    JoinGesture(Name);
     Plugin().ResetParameter(Name);
+    EndGesture(false);
     if (Refresh) Refresh();
     ParameterChanged(Name);
     return false;
   }
   if (Shift & ssLeft) {
+    // The press begins the gesture; its release ends it.
+    EndGesture();
+    FPointerGesture = true;
+    JoinGesture(Name);
     Plugin().TouchParameter(Name);
     ParameterChanged(Name);
   }
@@ -209,14 +230,49 @@ bool TfrmVSTEditorMenu::ControlMouseDown(const std::string& Name, const std::fun
 
 void TfrmVSTEditorMenu::ControlChanged(const std::string& Name, IValueControl& Control) {
   if (Updating) return;
-  if (!Control.ShowsValue(Plugin().ParameterValueOf(Name))) Plugin().SetParameterByName(Name, Control.ControlValue());
+  if (!Control.ShowsValue(Plugin().ParameterValueOf(Name))) {
+    // Without a press, a wheel step or key begins a gesture (or goes on with the run's).
+    if (!FPointerGesture) timGesture.SetEnabled(true);
+    JoinGesture(Name);
+    Plugin().SetParameterByName(Name, Control.ControlValue());
+  }
   ParameterChanged(Name);
 }
 
 void TfrmVSTEditorMenu::UpdateControl(const std::string& Name, IValueControl& Control) {
+  // A control under the user's hand keeps what the hand gives it; the release brings it up to date.
+  if (InPointerGesture(Name)) return;
   TScopedValue<bool> Scope(Updating, true);
   float Entry = Plugin().ParameterValueOf(Name);
   if (!Control.ShowsValue(Entry)) Control.SetControlValue(Entry);
+}
+
+void TfrmVSTEditorMenu::JoinGesture(const std::string& Name) {
+  const int Index = ParameterIndexOfName(Name);
+  if (Index < 0 || std::find(FGesture.begin(), FGesture.end(), Index) != FGesture.end()) return;
+  FGesture.push_back(Index);
+  Plugin().ParameterGesture(Index, true);
+}
+
+void TfrmVSTEditorMenu::EndGesture(bool Refresh) {
+  timGesture.SetEnabled(false);
+  const bool Pointer = FPointerGesture;
+  FPointerGesture = false;
+  std::vector<int> Ended;
+  Ended.swap(FGesture);
+  for (auto It = Ended.rbegin(); It != Ended.rend(); ++It) Plugin().ParameterGesture(*It, false);
+  if (Pointer && Refresh && !Ended.empty()) UpdateControls();
+}
+
+bool TfrmVSTEditorMenu::InPointerGesture(const std::string& Name) const {
+  if (!FPointerGesture) return false;
+  const int Index = ParameterIndexOfName(Name);
+  return std::find(FGesture.begin(), FGesture.end(), Index) != FGesture.end();
+}
+
+void TfrmVSTEditorMenu::MouseReleased(TMouseButton B) {
+  TfrmVSTEditorBase::MouseReleased(B);
+  if (B == TMouseButton::Left && FPointerGesture) EndGesture();
 }
 
 // ---- the main menu -------------------------------------------------------------------------------

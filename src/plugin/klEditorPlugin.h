@@ -36,6 +36,9 @@ public:
   virtual void TouchParameter(const std::string& Name) = 0;
   // Back to its default value through the module, when it differs; raises like ParameterValueOf.
   virtual void ResetParameter(const std::string& Name) = 0;
+  // The user begins (true) or ends (false) changing the parameter of this index: the host takes
+  // the values between as one gesture.
+  virtual void ParameterGesture(int Index, bool Begins) { (void)Index, (void)Begins; }
 
   // ---- presets ---------------------------------------------------------------------------------
   virtual std::string PresetName() const = 0;

@@ -314,6 +314,10 @@ void TVSTPluginBase::TouchParameter(const std::string& Name) {
            NormalisedOf(Index, FParameterValues->Items(Index).Value()));
 }
 
+void TVSTPluginBase::ParameterGesture(int Index, bool Begins) {
+  CallHost(Begins ? vst::audioMasterBeginEdit : vst::audioMasterEndEdit, Index);
+}
+
 void TVSTPluginBase::NotifyStateChanged() {
   if (ParameterProperties.empty() || !FParameterValues || FParameterValues->Count() == 0) return;
   SetParameterAutomated(0, FParameterValues->Items(0).Value());

@@ -150,6 +150,7 @@ public:
   bool IsHostBitwig();   // [ui]
   bool IsHostUnknown();  // [ui]
   void TouchParameter(const std::string& Name) override;  // [ui]
+  void ParameterGesture(int Index, bool Begins) override;  // [ui]
   void NotifyStateChanged() override;            // [any]
 
   // ---- controller learning ------------------------------------------------------------
