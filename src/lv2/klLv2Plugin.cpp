@@ -510,6 +510,10 @@ intptr_t TLv2Harmolo::Answer(int32_t Opcode, int32_t Index, intptr_t Value, void
         Listener->ParameterTouched(static_cast<uint32_t>(Index), Opcode == vst::audioMasterBeginEdit);
       return 1;
     }
+    case vst::audioMasterSizeWindow: {
+      ILv2ParameterListener* Listener = EditorListener();
+      return Listener && Listener->EditorSizeRequested(Index, static_cast<int>(Value)) ? 1 : 0;
+    }
     default: return 0;
   }
 }

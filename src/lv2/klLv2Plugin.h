@@ -35,6 +35,8 @@ public:
   virtual ~ILv2ParameterListener() = default;
   virtual void ParameterTouched(uint32_t Index, bool Touching) = 0;  // [ui]
   virtual void ParameterAutomated(uint32_t Index, float Value) = 0;  // [ui] in the parameter's units
+  // [ui] The editor asks for a new size in pixels (a zoom chosen in it); false when it cannot have it.
+  virtual bool EditorSizeRequested(int Width, int Height) { (void)Width, (void)Height; return false; }
 };
 
 class TLv2Harmolo {

@@ -9,3 +9,6 @@ constexpr int32_t kZoomFactors[] = {100, 125, 150, 175, 200};
 int32_t NearestZoom(double Scale);
 // [ui] The scale of a zoom setting for a native window, the screen's own for Follow System.
 double ZoomScale(int32_t Zoom, void* NativeHandle);
+// [ui] A scale the host gives its plug-ins' editors (LV2's ui:scaleFactor), which Follow System
+// takes instead of the screen's while it is set; 0 gives the screen's back.
+void SetHostScale(double Scale);
