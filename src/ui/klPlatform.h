@@ -26,13 +26,14 @@ enum class TWindowKind {
   Child,   // the editor: a child of the host's window
   Popup,   // menus: override-redirect, no focus
   Dialog,  // dialogs and message boxes: borderless, own caption bar, owned by the host's top level
+  Page,    // a page over its owner's client area: a child of the owner's window, keys as a dialog's
 };
 
 struct TWindowParams {
   TWindowKind Kind = TWindowKind::Child;
-  void* ParentHandle = nullptr;       // native parent (Child): HWND or X11 Window id
+  void* ParentHandle = nullptr;       // native parent (Child, Page): HWND or X11 Window id
   TWindow* Owner = nullptr;           // owning toolkit window (Popup, Dialog)
-  TRect Bounds;                       // Child: in the parent; others: on the screen
+  TRect Bounds;                       // Child, Page: in the parent; others: on the screen
 };
 
 // One native window. Owned by its TWindow.

@@ -141,7 +141,7 @@ TEST_F(HostingTest, OpenMenusAndPagesTakeTheKeyboardFromTheHostsFocusedWindow) {
   // Typed into the chord setup page's first name field; the host then closes the editor on the
   // page, and the chunk it takes next holds the new name.
   Click(Frame, 645, 527);
-  ASSERT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows + 1) << "the chord setup page";
+  ASSERT_EQ(Window.WindowsInChild(0).size(), 1u) << "the chord setup page, in the editor's window";
   WithHostFocus([&] { Screen.Type("zq7"); });
   Host->EditClose();
   const std::vector<uint8_t> Chunk = Host->GetChunk(true);
@@ -219,6 +219,32 @@ TEST_F(HostingTest, ADragAndARunOfWheelStepsAreEachOneGesture) {
     SCOPED_TRACE("wheel");
     ExpectOneGesture(kNote1VelocityScale);
   }
+  Host->EditClose();
+}
+
+// The chord setup page lies in the editor's own window, covering it exactly: when the host moves
+// its window, the page goes along and shows the same; "Back" closes it.
+TEST_F(HostingTest, TheChordSetupPageIsAWindowInTheEditorsAndMovesWithTheHostsWindow) {
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  const size_t TopLevels = Screen.TopLevelWindows(Window.Handle()).size();
+  const TScreenPicture Editor = Window.Grab();
+  Click(Window.Bounds(), 645, 528);  // "Chord Setup"
+  EXPECT_EQ(Window.WindowsInChild(0), (std::vector<TScreenRect>{{0, 0, kEditorWidth, kEditorHeight}}));
+  EXPECT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), TopLevels) << "no window of its own on the screen";
+  Screen.MoveMouse(1500, 1100);  // away, so that no button shows the pointer over it
+  Idle();
+  const TScreenPicture Page = Window.Grab();
+  EXPECT_NE(Page.Pixels, Editor.Pixels) << "the page shows";
+  Window.Move(240, 160);
+  Idle();
+  EXPECT_EQ(Window.Grab().Pixels, Page.Pixels) << "the page moved with the host's window";
+  Click(Window.Bounds(), 645, 528);  // "Back", where "Chord Setup" was
+  EXPECT_TRUE(Window.WindowsInChild(0).empty());
+  Screen.MoveMouse(1500, 1100);
+  Idle();
+  EXPECT_NE(Window.Grab().Pixels, Page.Pixels) << "the note editor again";
   Host->EditClose();
 }
 

@@ -59,6 +59,9 @@ private:
 
 class TX11Window;
 
+// Dialogs and pages take the keyboard while they are the active window.
+bool TakesKeys(TWindowKind K) { return K == TWindowKind::Dialog || K == TWindowKind::Page; }
+
 class TX11Platform : public TPlatform {
 public:
   ~TX11Platform() override { CloseDisplay(); }
@@ -169,8 +172,8 @@ public:
     Display* D = P.Dpy();
     int Screen = DefaultScreen(D);
     Window Root = RootWindow(D, Screen);
-    Window Parent = Params.Kind == TWindowKind::Child && Params.ParentHandle
-                        ? Window(reinterpret_cast<uintptr_t>(Params.ParentHandle)) : Root;
+    const bool InParent = Params.Kind == TWindowKind::Child || Params.Kind == TWindowKind::Page;
+    Window Parent = InParent && Params.ParentHandle ? Window(reinterpret_cast<uintptr_t>(Params.ParentHandle)) : Root;
     XSetWindowAttributes A{};
     A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
                    KeyPressMask | StructureNotifyMask | FocusChangeMask;
@@ -322,7 +325,7 @@ TX11Window* TX11Platform::At(TPoint Root) {
 
 // While a menu is up its newest level holds the pointer, so presses anywhere reach us, and the
 // keyboard: hosts keep the focus on a window of their own, so a popup or a page that waited for
-// the focus would never see a key. A page (a dialog) holds the keyboard while it is the active one.
+// the focus would never see a key. A page or a dialog holds the keyboard while it is the active one.
 void TX11Platform::UpdateGrab() {
   if (!FDpy) return;
   Window Want = 0, WantKeys = 0;
@@ -332,7 +335,7 @@ void TX11Platform::UpdateGrab() {
     WantKeys = Want;
   } else if (TWindow* Active = TDesktop::Get().ActiveWindow()) {
     for (auto& [Id, W] : FWindows)
-      if (&W->FWindow == Active && W->FKind == TWindowKind::Dialog && W->FMapped) WantKeys = Id;
+      if (&W->FWindow == Active && TakesKeys(W->FKind) && W->FMapped) WantKeys = Id;
   }
   if (Want != FGrabbed) {
     if (FGrabbed) XUngrabPointer(FDpy, CurrentTime);
@@ -382,7 +385,7 @@ void TX11Platform::Dispatch(XEvent& E) {
     case MapNotify:
       W->FMapped = true;
       W->FExposed = {0, 0, W->FBounds.W, W->FBounds.H};
-      if (W->FKind == TWindowKind::Dialog) XSetInputFocus(FDpy, W->FWin, RevertToParent, CurrentTime);
+      if (TakesKeys(W->FKind)) XSetInputFocus(FDpy, W->FWin, RevertToParent, CurrentTime);
       break;
     case UnmapNotify: W->FMapped = false; break;
     case DestroyNotify:
@@ -396,7 +399,7 @@ void TX11Platform::Dispatch(XEvent& E) {
       }
       break;
     case ConfigureNotify:
-      if (W->FKind == TWindowKind::Child) {
+      if (W->FKind == TWindowKind::Child || W->FKind == TWindowKind::Page) {
         W->FBounds.X = E.xconfigure.x;
         W->FBounds.Y = E.xconfigure.y;
       }
