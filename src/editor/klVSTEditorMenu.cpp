@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kSwShowNormal = 1;
 constexpr int kHeadingHeight = 41;
+// After a zoom that would make the editor larger than the screen has room for.
+constexpr const char* kZoomTooLarge = "% (too large for this screen)";
 // Wheel notches and held keys come a little apart: a pause this long ends their run.
 constexpr int kGestureQuietMs = 500;
 
@@ -340,11 +342,20 @@ void TfrmVSTEditorMenu::ddmMenuPopup() {
     I->Checked = I->Tag == Offset;
   ddmMenu.CheckItemsByTag(Plugin().Style(), ddmMain_Skin, false);
   ddmMenu.CheckItemsByTag(Plugin().Zoom(), ddmMain_Zoom, false);
+  EnableZoomsThatFit();
   ddmMenu_RestoreFactoryPresets->Visible = Plugin().FactoryPresetCount() > 0;
   bool Guide = !UserGuidePath.empty() && FileIsPresent(UserGuidePath);
   ddmMenu_OpenUserGuide->Visible = Guide;
   // Without the guide its group is empty: one separator stays, not two in a row.
   FSeparatorBeforeAbout->Visible = Guide;
+}
+
+void TfrmVSTEditorMenu::EnableZoomsThatFit() {
+  for (const auto& Item : ddmMain_Zoom->Items()) {
+    if (Item->Tag <= 0) continue;  // Follow System picks one that fits by itself
+    Item->Enabled = ZoomFits(Item->Tag, TWidget::Width(), TWidget::Height(), NativeWindow());
+    Item->Caption = std::to_string(Item->Tag) + (Item->Enabled ? "%" : kZoomTooLarge);
+  }
 }
 
 void TfrmVSTEditorMenu::FillMidiCCRemove() {
@@ -385,7 +396,7 @@ void TfrmVSTEditorMenu::ddmMain_ZoomClick(int32_t Zoom) {
 }
 
 void TfrmVSTEditorMenu::ApplyZoom() {
-  const double Scale = ZoomScale(Plugin().Zoom(), NativeWindow());
+  const double Scale = ZoomScale(Plugin().Zoom(), NativeWindow(), TWidget::Width(), TWidget::Height());
   if (Scale == this->Scale()) return;
   const int W = int(std::lround(TWidget::Width() * Scale)), H = int(std::lround(TWidget::Height() * Scale));
   // The host's frame must grow first: a child window larger than its parent is cut off.

@@ -111,6 +111,8 @@ private:
   TTimer timGesture;          // ends a run of wheel steps and keys once it has been quiet a while
   void BuildMenu();
   void FillMidiCCRemove();
+  // Only the zooms whose editor fits the screen can be chosen; the others say why.
+  void EnableZoomsThatFit();
   std::string FindUserGuide() const;
   TMenuItem* FSeparatorBeforeAbout = nullptr;
 };

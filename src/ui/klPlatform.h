@@ -63,6 +63,12 @@ public:
   // Handles waiting input and repaints without blocking, then runs due timers.
   virtual void Idle() = 0;
   virtual TRect ScreenRect() = 0;
+  // The part of the screen where a native window is that windows may take (panels and docks left
+  // out); empty when the platform cannot tell.
+  virtual TRect WorkArea(void* NativeHandle) {
+    (void)NativeHandle;
+    return ScreenRect();
+  }
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& Text) = 0;
   // The mouse functions the plug-in's controls rely on.

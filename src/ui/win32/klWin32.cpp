@@ -145,6 +145,16 @@ public:
     }
     return Dpi ? Dpi / 96.0 : 1.0;
   }
+  // The work area of the monitor the window is on (the primary one before there is a window).
+  TRect WorkArea(void* NativeHandle) override {
+    HMONITOR M = NativeHandle ? MonitorFromWindow(static_cast<HWND>(NativeHandle), MONITOR_DEFAULTTOPRIMARY)
+                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    if (!M || !GetMonitorInfoW(M, &Info)) return ScreenRect();
+    const RECT& R = Info.rcWork;
+    return {int(R.left), int(R.top), int(R.right - R.left), int(R.bottom - R.top)};
+  }
   TRect ScreenRect() override {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};

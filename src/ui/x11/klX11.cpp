@@ -90,6 +90,26 @@ public:
     Display* D = Dpy();
     return {0, 0, DisplayWidth(D, DefaultScreen(D)), DisplayHeight(D, DefaultScreen(D))};
   }
+  // The window manager's work area of the current desktop, within the screen; the screen without one.
+  TRect WorkArea(void*) override {
+    Display* D = Dpy();
+    const TRect Screen = ScreenRect();
+    Atom Type;
+    int Format;
+    unsigned long Count = 0, After;
+    unsigned char* Data = nullptr;
+    TRect Area = Screen;
+    const Atom WorkArea = XInternAtom(D, "_NET_WORKAREA", True);
+    if (WorkArea != None &&
+        XGetWindowProperty(D, DefaultRootWindow(D), WorkArea, 0, 4, False, XA_CARDINAL, &Type, &Format, &Count,
+                           &After, &Data) == Success && Data && Format == 32 && Count >= 4) {
+      const long* V = reinterpret_cast<const long*>(Data);
+      const TRect Given{int(V[0]), int(V[1]), int(V[2]), int(V[3])};
+      if (!Given.Empty()) Area = Given.Intersect(Screen);
+    }
+    if (Data) XFree(Data);
+    return Area;
+  }
   std::string ClipboardText() override { return FClipboard; }
   void SetClipboardText(const std::string& T) override { FClipboard = T; }
   // Xft.dpi of the resource database on the root window (96 = 1.0), read afresh: the desktop may
