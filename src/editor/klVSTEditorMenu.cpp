@@ -242,8 +242,9 @@ void TfrmVSTEditorMenu::ControlChanged(const std::string& Name, IValueControl& C
 }
 
 void TfrmVSTEditorMenu::UpdateControl(const std::string& Name, IValueControl& Control) {
-  // A control under the user's hand keeps what the hand gives it; the release brings it up to date.
-  if (InPointerGesture(Name)) return;
+  // A control under the user's hand keeps what the hand gives it (a host may keep less, as LV2's
+  // whole port values): the gesture's end brings it up to date.
+  if (InGesture(Name)) return;
   TScopedValue<bool> Scope(Updating, true);
   float Entry = Plugin().ParameterValueOf(Name);
   if (!Control.ShowsValue(Entry)) Control.SetControlValue(Entry);
@@ -258,16 +259,15 @@ void TfrmVSTEditorMenu::JoinGesture(const std::string& Name) {
 
 void TfrmVSTEditorMenu::EndGesture(bool Refresh) {
   timGesture.SetEnabled(false);
-  const bool Pointer = FPointerGesture;
   FPointerGesture = false;
   std::vector<int> Ended;
   Ended.swap(FGesture);
   for (auto It = Ended.rbegin(); It != Ended.rend(); ++It) Plugin().ParameterGesture(*It, false);
-  if (Pointer && Refresh && !Ended.empty()) UpdateControls();
+  if (Refresh && !Ended.empty()) UpdateControls();
 }
 
-bool TfrmVSTEditorMenu::InPointerGesture(const std::string& Name) const {
-  if (!FPointerGesture) return false;
+bool TfrmVSTEditorMenu::InGesture(const std::string& Name) const {
+  if (FGesture.empty()) return false;
   const int Index = ParameterIndexOfName(Name);
   return std::find(FGesture.begin(), FGesture.end(), Index) != FGesture.end();
 }

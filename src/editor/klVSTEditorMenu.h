@@ -105,7 +105,7 @@ private:
   // between one begin and one end per parameter, so that it records them as one pass.
   void JoinGesture(const std::string& Name);
   void EndGesture(bool Refresh = true);
-  bool InPointerGesture(const std::string& Name) const;
+  bool InGesture(const std::string& Name) const;
   std::vector<int> FGesture;  // the parameters' indices, in the order they joined
   bool FPointerGesture = false;
   TTimer timGesture;          // ends a run of wheel steps and keys once it has been quiet a while

@@ -184,6 +184,26 @@ TEST_F(Lv2UiTest, ADragOnASliderIsOneTouchOfWholeValues) {
   EXPECT_EQ(Plugin.StateBytes(), State);
 }
 
+// A run of wheel steps on a knob is one gesture too, released once the wheel has been still a
+// while; the steps, each smaller than a whole value, add up.
+TEST_F(Lv2UiTest, ARunOfWheelStepsOnAKnobIsOneTouchOfWholeValues) {
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  Open(&Window);
+  Screen.MoveMouse(kKnobX, kKnobY);
+  Idle(3);
+  for (int Step = 0; Step < 12; ++Step) Screen.Button(4, true), Screen.Button(4, false), Idle(1);
+  EXPECT_EQ(Host.Calls.find('r'), std::string::npos) << "the run goes on";
+  for (auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(1); std::chrono::steady_clock::now() < Until;)
+    Idle(1);
+  ASSERT_FALSE(Host.Writes.empty());
+  EXPECT_EQ(Host.Calls, "t" + std::string(Host.Writes.size(), 'w') + "r");
+  for (const TUiHost::TWrite& W : Host.Writes) {
+    EXPECT_EQ(W.Port, kVelocityPort);
+    EXPECT_EQ(W.Value, std::round(W.Value)) << "a whole value";
+  }
+  EXPECT_GT(Host.Writes.back().Value, 0.0f) << "turned up";
+}
+
 // The plug-in's Settings.ini in the documents folder the tests give it, holding Text while the
 // object lives; what was there before is put back.
 class TStoredSettings {
