@@ -64,7 +64,7 @@ bool AnyButtonDown() {
 }
 }  // namespace
 
-TfrmChordSetup::TfrmChordSetup(IEditorPlugin& Plugin) : TWindow(TWindowKind::Dialog), FPlugin(Plugin) {
+TfrmChordSetup::TfrmChordSetup(IEditorPlugin& Plugin) : TWindow(TWindowKind::Page), FPlugin(Plugin) {
   Name = "frmChordSetup";
   TWidget::SetBounds({0, 0, kWidth, kHeight});
   FormCreate();
@@ -249,11 +249,11 @@ void TfrmChordSetup::BuildChordMenu() {
 // ---- showing ------------------------------------------------------------------------------------
 
 void TfrmChordSetup::ShowOver(TWindow& Owner, std::function<void()> Done) {
-  // Over the whole editor: its place on the screen, its size in logical units.
-  TRect Screen = Owner.ScreenBounds(), Area{Screen.X, Screen.Y, Owner.Width(), Owner.Height()};
+  // Over the whole editor, in the editor's own window: it goes wherever the host moves the editor.
+  const TRect Area{0, 0, Owner.Width(), Owner.Height()};
   SetBounds(Area);
   FormShow();
-  Open(nullptr, Area, &Owner);
+  Open(Owner.IsOpen() ? Owner.Native()->NativeHandle() : nullptr, Area, &Owner);
   ShowModal(&Owner, [Done = std::move(Done)](TModalResult) {
     if (Done) Done();
   });

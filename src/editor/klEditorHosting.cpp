@@ -51,6 +51,11 @@ private:
   std::vector<TWindow*> FOwnerless;
 };
 
+// The scale the editor opens with (and the host sizes its frame for before it opens).
+double EditorZoomScale(int32_t Zoom, void* ParentWindow) {
+  return ZoomScale(Zoom, ParentWindow, TfrmEditor::kWidth, TfrmEditor::kHeight);
+}
+
 // The open editor: its window, and the presenter and dialogs it lent the plug-in, which gets its
 // own back when it closes.
 class TEditorSession : public IEditorSession {
@@ -64,7 +69,7 @@ public:
       FDialogs = std::make_unique<TklInputDialogs>(FForm.get(), &FPresenter);
       FSite.LendDialogs(FDialogs.get());
       FSite.AttachEditor(FForm.get());
-      FForm->SetScale(ZoomScale(FSite.Plugin().Zoom(), ParentWindow));
+      FForm->SetScale(EditorZoomScale(FSite.Plugin().Zoom(), ParentWindow));
       // Opened with the plug-in's values already on its controls.
       FForm->ShowIn(ParentWindow);
     } catch (...) {
@@ -104,7 +109,7 @@ const TEditorClass GHarmoloEditor = [] {
   C.Height = TfrmEditor::kHeight;
   C.ActivateSkin = &ActivateSkinOf;
   C.Open = &OpenEditor;
-  C.ZoomScale = &ZoomScale;
+  C.ZoomScale = &EditorZoomScale;
   return C;
 }();
 

@@ -1,11 +1,13 @@
 #include "klVSTEditorMenu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "klCommon.h"
 #include "klFiles.h"
 #include "klMessageBox.h"
 #include "klMidiCommon.h"
+#include "klParameterTable.h"
 #include "klPathText.h"
 #include "klScopedValue.h"
 #include "klShell.h"
@@ -16,6 +18,10 @@ namespace {
 
 constexpr int kSwShowNormal = 1;
 constexpr int kHeadingHeight = 41;
+// After a zoom that would make the editor larger than the screen has room for.
+constexpr const char* kZoomTooLarge = "% (too large for this screen)";
+// Wheel notches and held keys come a little apart: a pause this long ends their run.
+constexpr int kGestureQuietMs = 500;
 
 const TColor kWhite = RGBA(255, 255, 255);
 const TColor kSilver = RGBA(192, 192, 192);
@@ -107,6 +113,8 @@ TfrmVSTEditorMenu::TfrmVSTEditorMenu(IEditorPlugin& Plugin) : TfrmVSTEditorBase(
 
   timInfo.SetInterval(3000);
   timInfo.OnTimer = [this](TTimer*) { timInfoTimer(); };
+  timGesture.SetInterval(kGestureQuietMs);
+  timGesture.OnTimer = [this](TTimer*) { EndGesture(); };
 
   BuildMenu();
   SetMainPanelTop(45);
@@ -115,7 +123,8 @@ TfrmVSTEditorMenu::TfrmVSTEditorMenu(IEditorPlugin& Plugin) : TfrmVSTEditorBase(
 }
 
 TfrmVSTEditorMenu::~TfrmVSTEditorMenu() {
-  // No learning outlives the window.
+  // No learning and no gesture outlives the window.
+  EndGesture(false);
   timInfo.SetEnabled(false);
   Plugin().SetLearnMode(lmNone);
 }
@@ -195,12 +204,19 @@ bool TfrmVSTEditorMenu::ControlMouseDown(TParameterId Id, const std::function<vo
     return false;
   }
   if ((Shift & ssLeft) && (Shift & ssCtrl)) {
+    EndGesture();
+    JoinGesture(Index);
     Plugin().ResetParameter(Index);
+    EndGesture(false);
     if (Refresh) Refresh();
     ParameterChanged(Id);
     return false;
   }
   if (Shift & ssLeft) {
+    // The press begins the gesture; its release ends it.
+    EndGesture();
+    FPointerGesture = true;
+    JoinGesture(Index);
     Plugin().TouchParameter(Index);
     ParameterChanged(Id);
   }
@@ -210,14 +226,47 @@ bool TfrmVSTEditorMenu::ControlMouseDown(TParameterId Id, const std::function<vo
 void TfrmVSTEditorMenu::ControlChanged(TParameterId Id, IValueControl& Control) {
   if (Updating) return;
   const int Index = TParameterTable::IndexOf(Id);
-  if (!Control.ShowsValue(Plugin().ParameterValueAt(Index))) Plugin().SetParameterAt(Index, Control.ControlValue());
+  if (!Control.ShowsValue(Plugin().ParameterValueAt(Index))) {
+    // Without a press, a wheel step or key begins a gesture (or goes on with the run's).
+    if (!FPointerGesture) timGesture.SetEnabled(true);
+    JoinGesture(Index);
+    Plugin().SetParameterAt(Index, Control.ControlValue());
+  }
   ParameterChanged(Id);
 }
 
 void TfrmVSTEditorMenu::UpdateControl(TParameterId Id, IValueControl& Control) {
+  // A control under the user's hand keeps what the hand gives it (a host may keep less, as LV2's
+  // whole port values): the gesture's end brings it up to date.
+  if (InGesture(TParameterTable::IndexOf(Id))) return;
   TScopedValue<bool> Scope(Updating, true);
   float Entry = Plugin().ParameterValueAt(TParameterTable::IndexOf(Id));
   if (!Control.ShowsValue(Entry)) Control.SetControlValue(Entry);
+}
+
+void TfrmVSTEditorMenu::JoinGesture(int Index) {
+  if (Index < 0 || std::find(FGesture.begin(), FGesture.end(), Index) != FGesture.end()) return;
+  FGesture.push_back(Index);
+  Plugin().ParameterGesture(Index, true);
+}
+
+void TfrmVSTEditorMenu::EndGesture(bool Refresh) {
+  timGesture.SetEnabled(false);
+  FPointerGesture = false;
+  std::vector<int> Ended;
+  Ended.swap(FGesture);
+  for (auto It = Ended.rbegin(); It != Ended.rend(); ++It) Plugin().ParameterGesture(*It, false);
+  if (Refresh && !Ended.empty()) UpdateControls();
+}
+
+bool TfrmVSTEditorMenu::InGesture(int Index) const {
+  if (FGesture.empty()) return false;
+  return std::find(FGesture.begin(), FGesture.end(), Index) != FGesture.end();
+}
+
+void TfrmVSTEditorMenu::MouseReleased(TMouseButton B) {
+  TfrmVSTEditorBase::MouseReleased(B);
+  if (B == TMouseButton::Left && FPointerGesture) EndGesture();
 }
 
 // ---- the main menu -------------------------------------------------------------------------------
@@ -285,11 +334,20 @@ void TfrmVSTEditorMenu::ddmMenuPopup() {
     I->Checked = I->Tag == Offset;
   ddmMenu.CheckItemsByTag(Plugin().Style(), ddmMain_Skin, false);
   ddmMenu.CheckItemsByTag(Plugin().Zoom(), ddmMain_Zoom, false);
+  EnableZoomsThatFit();
   ddmMenu_RestoreFactoryPresets->Visible = Plugin().FactoryPresetCount() > 0;
   bool Guide = !UserGuidePath.empty() && FileIsPresent(UserGuidePath);
   ddmMenu_OpenUserGuide->Visible = Guide;
   // Without the guide its group is empty: one separator stays, not two in a row.
   FSeparatorBeforeAbout->Visible = Guide;
+}
+
+void TfrmVSTEditorMenu::EnableZoomsThatFit() {
+  for (const auto& Item : ddmMain_Zoom->Items()) {
+    if (Item->Tag <= 0) continue;  // Follow System picks one that fits by itself
+    Item->Enabled = ZoomFits(Item->Tag, TWidget::Width(), TWidget::Height(), NativeWindow());
+    Item->Caption = std::to_string(Item->Tag) + (Item->Enabled ? "%" : kZoomTooLarge);
+  }
 }
 
 void TfrmVSTEditorMenu::FillMidiCCRemove() {
@@ -330,7 +388,7 @@ void TfrmVSTEditorMenu::ddmMain_ZoomClick(int32_t Zoom) {
 }
 
 void TfrmVSTEditorMenu::ApplyZoom() {
-  const double Scale = ZoomScale(Plugin().Zoom(), NativeWindow());
+  const double Scale = ZoomScale(Plugin().Zoom(), NativeWindow(), TWidget::Width(), TWidget::Height());
   if (Scale == this->Scale()) return;
   const int W = int(std::lround(TWidget::Width() * Scale)), H = int(std::lround(TWidget::Height() * Scale));
   // The host's frame must grow first: a child window larger than its parent is cut off.

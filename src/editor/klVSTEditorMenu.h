@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "klLabel.h"
 #include "klMenuButton.h"
@@ -97,10 +98,22 @@ public:
 
 protected:
   void panMainClick() override;
+  // A left release ends the gesture its press began.
+  void MouseReleased(TMouseButton B) override;
 
 private:
+  // Gestures: the changes of one press, or of one run of wheel steps and keys, reach the host
+  // between one begin and one end per parameter, so that it records them as one pass.
+  void JoinGesture(int Index);
+  void EndGesture(bool Refresh = true);
+  bool InGesture(int Index) const;
+  std::vector<int> FGesture;  // the parameters' indices, in the order they joined
+  bool FPointerGesture = false;
+  TTimer timGesture;          // ends a run of wheel steps and keys once it has been quiet a while
   void BuildMenu();
   void FillMidiCCRemove();
+  // Only the zooms whose editor fits the screen can be chosen; the others say why.
+  void EnableZoomsThatFit();
   std::string FindUserGuide() const;
   TMenuItem* FSeparatorBeforeAbout = nullptr;
 };

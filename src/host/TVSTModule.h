@@ -64,6 +64,7 @@ public:
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual void Idle() = 0;  // [ui] the editor's idle work
+  virtual void* NativeWindow() const = 0;  // [ui] its own window (HWND, or X11 Window id)
 };
 
 class TVSTModule : public IEngine {
@@ -152,6 +153,10 @@ public:
   bool OpenEditor(void* Parent, double HostScale) override;
   void IdleEditor() override;
   void CloseEditor() override { EditClose(); }
+  void* EditorWindow() override {
+    IModuleEditor* Editor = EditorForm();
+    return Editor ? Editor->NativeWindow() : nullptr;
+  }
   intptr_t VendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) override {
     return VSTModuleVendorSpecific(Index, Value, Ptr, Opt);
   }

@@ -127,6 +127,9 @@ public:
   // own scale for it (0: none given). An editor still open goes first.
   virtual bool OpenEditor(void* Parent, double HostScale) = 0;
   virtual void IdleEditor() = 0;   // [ui] the editor's idle work, from the host's idle or timer
+  // [ui] The open editor's own window (HWND, or X11 Window id), which a host may embed; null when
+  // none is open.
+  virtual void* EditorWindow() = 0;
   virtual void CloseEditor() = 0;  // [ui] harmless twice
   // [ui] A host's vendor-specific call, as the module's event of that name takes it (hosts send
   // their mouse-wheel notice this way).

@@ -454,6 +454,11 @@ void TLv2Harmolo::ParameterGesture(int Index, bool Begin) {
     Listener->ParameterTouched(static_cast<uint32_t>(Index), Begin);
 }
 
+bool TLv2Harmolo::RequestEditorSize(int Width, int Height) {
+  ILv2ParameterListener* Listener = EditorListener();
+  return Listener && Listener->EditorSizeRequested(Width, Height);
+}
+
 // What the module does inside a block (on the thread running it) is no editor's change.
 ILv2ParameterListener* TLv2Harmolo::EditorListener() {
   if (FRunThread.load(std::memory_order_relaxed) == ThisThread()) return nullptr;

@@ -35,6 +35,8 @@ public:
   virtual ~ILv2ParameterListener() = default;
   virtual void ParameterTouched(uint32_t Index, bool Touching) = 0;  // [ui]
   virtual void ParameterAutomated(uint32_t Index, float Value) = 0;  // [ui] in the parameter's units
+  // [ui] The editor asks for a new size in pixels (a zoom chosen in it); false when it cannot have it.
+  virtual bool EditorSizeRequested(int Width, int Height) { (void)Width, (void)Height; return false; }
 };
 
 class TLv2Harmolo final : public IEngineHost {
@@ -63,7 +65,7 @@ public:
   void ParameterChanged(int Index, float Value) override;  // [any] to the editor's port write
   void ParameterGesture(int Index, bool Begin) override;   // [ui] the editor's touch
   void StateChanged() override {}                          // [any]
-  bool RequestEditorSize(int Width, int Height) override { (void)Width, (void)Height; return false; }  // [ui]
+  bool RequestEditorSize(int Width, int Height) override;  // [ui] through the editor's ui:resize
   std::string HostProduct() override { return {}; }        // [ui] LV2 hosts do not say
 
 private:

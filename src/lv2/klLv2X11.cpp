@@ -6,16 +6,17 @@
 
 #include <stdexcept>
 
-unsigned long NewestChildWindow(unsigned long Parent) {
-  Display* D = XOpenDisplay(nullptr);
-  if (!D) return 0;
-  Window Root = 0, Up = 0, *Children = nullptr, Found = 0;
-  unsigned int Count = 0;
-  if (XQueryTree(D, Parent, &Root, &Up, &Children, &Count) && Count > 0) Found = Children[Count - 1];
-  if (Children) XFree(Children);
-  XCloseDisplay(D);
-  return Found;
+namespace {
+// A fixed size: the editor does not grow with its window.
+void FixSize(Display* D, Window W, int Width, int Height) {
+  XSizeHints* Hints = XAllocSizeHints();
+  Hints->flags = PMinSize | PMaxSize;
+  Hints->min_width = Hints->max_width = Width;
+  Hints->min_height = Hints->max_height = Height;
+  XSetWMNormalHints(D, W, Hints);
+  XFree(Hints);
 }
+}  // namespace
 
 TLv2TopLevel::TLv2TopLevel(int Width, int Height, const char* Title) {
   Display* D = XOpenDisplay(nullptr);
@@ -24,13 +25,7 @@ TLv2TopLevel::TLv2TopLevel(int Width, int Height, const char* Title) {
   FWindow = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, static_cast<unsigned>(Width),
                                 static_cast<unsigned>(Height), 0, 0, 0);
   XStoreName(D, FWindow, Title);
-  // A fixed size: the editor does not grow with its window.
-  XSizeHints* Hints = XAllocSizeHints();
-  Hints->flags = PMinSize | PMaxSize;
-  Hints->min_width = Hints->max_width = Width;
-  Hints->min_height = Hints->max_height = Height;
-  XSetWMNormalHints(D, FWindow, Hints);
-  XFree(Hints);
+  FixSize(D, FWindow, Width, Height);
   Atom Delete = XInternAtom(D, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(D, FWindow, &Delete, 1);
   FDeleteAtom = Delete;
@@ -54,6 +49,13 @@ void TLv2TopLevel::Hide() {
   XFlush(static_cast<Display*>(FDisplay));
 }
 
+void TLv2TopLevel::Resize(int Width, int Height) {
+  auto* D = static_cast<Display*>(FDisplay);
+  FixSize(D, FWindow, Width, Height);
+  XResizeWindow(D, FWindow, static_cast<unsigned>(Width), static_cast<unsigned>(Height));
+  XFlush(D);
+}
+
 bool TLv2TopLevel::Closed() {
   auto* D = static_cast<Display*>(FDisplay);
   while (XPending(D) > 0) {
@@ -63,6 +65,4 @@ bool TLv2TopLevel::Closed() {
   }
   return FClosed;
 }
-#else
-unsigned long NewestChildWindow(unsigned long) { return 0; }
 #endif

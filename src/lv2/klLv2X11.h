@@ -1,9 +1,6 @@
 // The little the LV2 editor asks of the X server itself, kept apart from Xlib's macros.
 #pragma once
 
-// [ui] The newest child window of Parent (0 when there is none or no display).
-unsigned long NewestChildWindow(unsigned long Parent);
-
 // [ui] A top-level window of our own for hosts that cannot embed the editor: created hidden,
 // shown and hidden on the host's word, closed by the user through the window manager.
 class TLv2TopLevel {
@@ -16,6 +13,8 @@ public:
   unsigned long Window() const { return FWindow; }
   void Show();
   void Hide();
+  // A new fixed size (a zoom chosen in the editor).
+  void Resize(int Width, int Height);
   // Handles the window's own events; true once the user asked to close it.
   bool Closed();
 

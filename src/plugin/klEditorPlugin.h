@@ -37,6 +37,9 @@ public:
   virtual void TouchParameter(int Index) = 0;
   // Back to its default value through the module, when it differs.
   virtual void ResetParameter(int Index) = 0;
+  // The user begins (true) or ends (false) changing the parameter of this index: the host takes
+  // the values between as one gesture.
+  virtual void ParameterGesture(int Index, bool Begins) { (void)Index, (void)Begins; }
 
   // ---- presets ---------------------------------------------------------------------------------
   virtual std::string PresetName() const = 0;

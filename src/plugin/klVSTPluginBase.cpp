@@ -280,6 +280,10 @@ void TVSTPluginBase::TouchParameter(int Index) {
   if (IEngineHost* Host = EngineHost()) Host->ParameterChanged(Index, FParameterValues->Items(Index).Value());
 }
 
+void TVSTPluginBase::ParameterGesture(int Index, bool Begins) {
+  if (IEngineHost* Host = EngineHost()) Host->ParameterGesture(Index, Begins);
+}
+
 void TVSTPluginBase::NotifyStateChanged() {
   // In the host's own words: a parameter write would record a stray automation point.
   IEngineHost* Host = EngineHost();

@@ -153,6 +153,7 @@ public:
   bool IsHostBitwig();   // [ui]
   bool IsHostUnknown();  // [ui]
   void TouchParameter(int Index) override;  // [ui]
+  void ParameterGesture(int Index, bool Begins) override;  // [ui]
   void NotifyStateChanged() override;            // [any]
 
   // ---- controller learning ------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "klFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -197,6 +198,42 @@ void DrawTextIn(TCanvas& C, const TFont& F, const std::string& Text, const TRect
   C.ClipRect(Box);
   DrawTextAt(C, F, Text, X, Baseline, Color, Amp);
   C.Restore();
+}
+
+namespace {
+// Where the line's ink ends, in whole pixels from its start: the blank a last glyph's advance
+// leaves beyond its ink, and the faint part of a last pixel, may stand outside a box without
+// anything of the text being seen cut.
+int InkWidth(const TFont& F, const std::string& Text, TAmpersand Amp) {
+  int U;
+  const std::u32string S = Shown(Text, Amp, &U);
+  const std::vector<double> Pos = Advances(F, S, float(F.Size));
+  const float Sc = Scale(F);
+  double Right = 0;
+  for (size_t I = 0; I < S.size(); ++I) {
+    int X0, Y0, X1, Y1;
+    stbtt_GetCodepointBitmapBox(&Face(F), int(S[I]), Sc, Sc, &X0, &Y0, &X1, &Y1);
+    if (X1 > X0) Right = std::max(Right, Pos[I] + X1);
+  }
+  return int(std::floor(Right + 1e-6));
+}
+}  // namespace
+
+std::string FitText(const TFont& F, const std::string& Text, int Width, TAmpersand Amp) {
+  if (InkWidth(F, Text, Amp) <= Width) return Text;
+  const std::string Ellipsis = "\u2026";
+  // Back from the end, word by word: the blanks before a word end the text before it.
+  for (size_t End = Text.rfind(' '); End != std::string::npos && End > 0; End = Text.rfind(' ', End - 1)) {
+    size_t Stop = End;
+    while (Stop > 0 && Text[Stop - 1] == ' ') --Stop;
+    if (Stop == 0) break;
+    std::string Try = Text.substr(0, Stop) + Ellipsis;
+    if (InkWidth(F, Try, Amp) <= Width) return Try;
+    End = Stop;
+  }
+  std::u32string C = Utf8ToCodepoints(Text);
+  while (!C.empty() && InkWidth(F, CodepointsToUtf8(C) + Ellipsis, Amp) > Width) C.pop_back();
+  return CodepointsToUtf8(C) + Ellipsis;
 }
 
 std::vector<std::string> WrapText(const TFont& F, const std::string& Text, int Width) {

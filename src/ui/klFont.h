@@ -33,6 +33,9 @@ void DrawTextAt(TCanvas& C, const TFont& Font, const std::string& Text, double X
 // One line in a box: aligned across, centred vertically, clipped to the box.
 void DrawTextIn(TCanvas& C, const TFont& Font, const std::string& Text, const TRect& Box, TColor Color,
                 TTextAlign Align = TTextAlign::Left, TAmpersand Amp = TAmpersand::Literal);
+// One line as it fits Width: the whole text when it fits, else its first words followed by an
+// ellipsis (a single word too long for the line is cut before the ellipsis).
+std::string FitText(const TFont& Font, const std::string& Text, int Width, TAmpersand Amp = TAmpersand::Literal);
 // Lines broken at CR LF, LF or a lone CR (as Windows message boxes break them) and wrapped at blanks to fit Width.
 std::vector<std::string> WrapText(const TFont& Font, const std::string& Text, int Width);
 // The accelerator character of a caption ("&Back" gives 'b'), 0 when it has none.

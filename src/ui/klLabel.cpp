@@ -18,7 +18,8 @@ void TLabel::Paint(TCanvas& C) {
   const TAmpersand Amp = ShowAccelChar ? TAmpersand::Accelerator : TAmpersand::Literal;
   const std::vector<std::string> Lines = WordWrap ? WrapText(Font, FCaption, Width()) : std::vector<std::string>{};
   if (Lines.size() <= 1) {
-    DrawTextIn(C, Font, FCaption, ClientRect(), Col, Alignment, Amp);
+    // A line too long for the label ends at a word, with an ellipsis, rather than mid-word at the edge.
+    DrawTextIn(C, Font, AutoSize ? FCaption : FitText(Font, FCaption, Width(), Amp), ClientRect(), Col, Alignment, Amp);
     return;
   }
   // Wrapped lines, one line height apart, centred as a block; what does not fit is cut at the edge.

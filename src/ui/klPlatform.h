@@ -26,13 +26,14 @@ enum class TWindowKind {
   Child,   // the editor: a child of the host's window
   Popup,   // menus: override-redirect, no focus
   Dialog,  // dialogs and message boxes: borderless, own caption bar, owned by the host's top level
+  Page,    // a page over its owner's client area: a child of the owner's window, keys as a dialog's
 };
 
 struct TWindowParams {
   TWindowKind Kind = TWindowKind::Child;
-  void* ParentHandle = nullptr;       // native parent (Child): HWND or X11 Window id
+  void* ParentHandle = nullptr;       // native parent (Child, Page): HWND or X11 Window id
   TWindow* Owner = nullptr;           // owning toolkit window (Popup, Dialog)
-  TRect Bounds;                       // Child: in the parent; others: on the screen
+  TRect Bounds;                       // Child, Page: in the parent; others: on the screen
 };
 
 // One native window. Owned by its TWindow.
@@ -62,6 +63,12 @@ public:
   // Handles waiting input and repaints without blocking, then runs due timers.
   virtual void Idle() = 0;
   virtual TRect ScreenRect() = 0;
+  // The part of the screen where a native window is that windows may take (panels and docks left
+  // out); empty when the platform cannot tell.
+  virtual TRect WorkArea(void* NativeHandle) {
+    (void)NativeHandle;
+    return ScreenRect();
+  }
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& Text) = 0;
   // The mouse functions the plug-in's controls rely on.

@@ -385,6 +385,7 @@ void TWindow::HandleMouseUp(TPoint Device, TMouseButton B, TShiftState Shift) {
   CaptureWidget(nullptr);
   if (W && W->Window() == this && AcceptsInput()) W->MouseUp(LocalEvent(W, P, B, Shift));
   UpdateHover(P, Shift);
+  MouseReleased(B);
 }
 
 void TWindow::HandleMouseMove(TPoint Device, TShiftState Shift) {

@@ -88,6 +88,8 @@ protected:
   virtual bool ChromeMouseDown(TPoint, TMouseButton) { return false; }
   virtual void ChromeMouseMove(TPoint) {}
   virtual void ChromeMouseUp(TPoint) {}
+  // A button was released, after the widget that took its press has heard of it.
+  virtual void MouseReleased(TMouseButton) {}
   void PaintArea(const TRect& R, TImage& Target);
   TWidget* FindWidget(const std::function<bool(TWidget*)>& Match);
 

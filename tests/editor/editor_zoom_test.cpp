@@ -186,3 +186,39 @@ TEST_F(EditorFixture, AStoredZoomOpensTheEditorAtItsSizeThroughTheHostsCall) {
   EXPECT_EQ(Open.front()->Buffer().Height(), 1104);
   Dispatch(vst::effEditClose, 0, 0, nullptr, 0);
 }
+
+// On a screen without room for the larger zooms the Zoom submenu offers only those that fit (a
+// host's title bar and toolbar above the editor included), saying why of the others; Follow
+// System takes the largest that fits, up to the screen's own scale.
+TEST_F(EditorFixture, OnlyZoomsThatFitTheScreenAreOfferedAndFollowSystemTakesTheLargest) {
+  struct TCase {
+    TRect WorkArea;
+    double System;
+    std::vector<int> Offered;
+    double Follow;
+  };
+  const TCase Cases[] = {
+      {{0, 0, 1600, 1000}, 2.0, {100, 125, 150}, 1.5},
+      {{0, 27, 1920, 1053}, 2.0, {100, 125, 150}, 1.5},  // a panel along the top of a 1080-line screen
+      {{0, 0, 1280, 800}, 2.0, {100, 125}, 1.25},
+      {{0, 0, 1600, 1200}, 2.0, {100, 125, 150, 175, 200}, 2.0},
+      {{0, 0, 2560, 1600}, 1.5, {100, 125, 150, 175, 200}, 1.5},  // never above the screen's scale
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.WorkArea.W) + " x " + std::to_string(C.WorkArea.H));
+    P.WorkAreaValue = C.WorkArea;
+    P.SystemScaleValue = C.System;
+    ChooseMenu({"Zoom", "Follow System"});
+    EXPECT_EQ(Editor->Scale(), C.Follow);
+    P.Click(At(Editor->btnMenu));
+    std::vector<int> Offered;
+    for (const auto& Item : Editor->ddmMain_Zoom->Items()) {
+      if (Item->Tag <= 0) continue;
+      if (Item->Enabled) Offered.push_back(Item->Tag);
+      EXPECT_EQ(Item->Caption, std::to_string(Item->Tag) + (Item->Enabled ? "%" : "% (too large for this screen)"));
+    }
+    EXPECT_EQ(Offered, C.Offered);
+    P.Key(vk::Escape);
+  }
+}
+

@@ -141,7 +141,7 @@ TEST_F(HostingTest, OpenMenusAndPagesTakeTheKeyboardFromTheHostsFocusedWindow) {
   // Typed into the chord setup page's first name field; the host then closes the editor on the
   // page, and the chunk it takes next holds the new name.
   Click(Frame, 645, 527);
-  ASSERT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), Windows + 1) << "the chord setup page";
+  ASSERT_EQ(Window.WindowsInChild(0).size(), 1u) << "the chord setup page, in the editor's window";
   WithHostFocus([&] { Screen.Type("zq7"); });
   Host->EditClose();
   const std::vector<uint8_t> Chunk = Host->GetChunk(true);
@@ -169,6 +169,83 @@ TEST_F(HostingTest, TwoInstancesEditorsLiveSideBySide) {
   EXPECT_EQ(HostPixels(Left.Grab()), 600 * 380);
   EXPECT_EQ(HostPixels(Right.Grab()), 0);
   Second.EditClose();
+}
+
+// Hosts record Touch automation per gesture: a drag on a slider is one begin, its values and one
+// end; so is a run of wheel steps on a knob, which ends once the wheel has been still a while.
+TEST_F(HostingTest, ADragAndARunOfWheelStepsAreEachOneGesture) {
+  constexpr int32_t kNote1Start = 0, kNote1VelocityScale = 4;
+  constexpr int kSliderY = 45 + 9 + 12 + 12, kKnobX = 3 + 66 + 496 + 24, kKnobY = 45 + 9 + 29 + 24;
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  const TScreenRect F = Window.Bounds();
+  // One gesture on Index: its begin, at least two values, its end, and nothing else.
+  auto ExpectOneGesture = [&](int32_t Index) {
+    const std::vector<std::pair<int32_t, int32_t>>& E = Host->Edits;
+    ASSERT_GE(E.size(), 4u);
+    EXPECT_EQ(E.front(), std::make_pair(int32_t(vst::audioMasterBeginEdit), Index));
+    EXPECT_EQ(E.back(), std::make_pair(int32_t(vst::audioMasterEndEdit), Index));
+    for (size_t I = 1; I + 1 < E.size(); ++I)
+      EXPECT_EQ(E[I], std::make_pair(int32_t(vst::audioMasterAutomate), Index)) << "call " << I;
+  };
+
+  Screen.MoveMouse(F.X + 200, F.Y + kSliderY);
+  Idle(3);
+  Host->Edits.clear();
+  Screen.Button(1, true);
+  Idle(3);
+  for (int X = 210; X <= 320; X += 10) Screen.MoveMouse(F.X + X, F.Y + kSliderY), Idle(2);
+  Screen.Button(1, false);
+  Idle();
+  {
+    SCOPED_TRACE("drag");
+    ExpectOneGesture(kNote1Start);
+  }
+
+  Screen.MoveMouse(F.X + kKnobX, F.Y + kKnobY);
+  Idle(3);
+  Host->Edits.clear();
+  for (int Step = 0; Step < 4; ++Step) {
+    Screen.Button(4, true);
+    Screen.Button(4, false);
+    Idle(3);
+  }
+  EXPECT_TRUE(Host->Edits.empty() || Host->Edits.back().first != vst::audioMasterEndEdit) << "the run goes on";
+  // Well past the wheel's quiet time.
+  for (auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(1); std::chrono::steady_clock::now() < Until;)
+    Idle(1);
+  {
+    SCOPED_TRACE("wheel");
+    ExpectOneGesture(kNote1VelocityScale);
+  }
+  Host->EditClose();
+}
+
+// The chord setup page lies in the editor's own window, covering it exactly: when the host moves
+// its window, the page goes along and shows the same; "Back" closes it.
+TEST_F(HostingTest, TheChordSetupPageIsAWindowInTheEditorsAndMovesWithTheHostsWindow) {
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  const size_t TopLevels = Screen.TopLevelWindows(Window.Handle()).size();
+  const TScreenPicture Editor = Window.Grab();
+  Click(Window.Bounds(), 645, 528);  // "Chord Setup"
+  EXPECT_EQ(Window.WindowsInChild(0), (std::vector<TScreenRect>{{0, 0, kEditorWidth, kEditorHeight}}));
+  EXPECT_EQ(Screen.TopLevelWindows(Window.Handle()).size(), TopLevels) << "no window of its own on the screen";
+  Screen.MoveMouse(1500, 1100);  // away, so that no button shows the pointer over it
+  Idle();
+  const TScreenPicture Page = Window.Grab();
+  EXPECT_NE(Page.Pixels, Editor.Pixels) << "the page shows";
+  Window.Move(240, 160);
+  Idle();
+  EXPECT_EQ(Window.Grab().Pixels, Page.Pixels) << "the page moved with the host's window";
+  Click(Window.Bounds(), 645, 528);  // "Back", where "Chord Setup" was
+  EXPECT_TRUE(Window.WindowsInChild(0).empty());
+  Screen.MoveMouse(1500, 1100);
+  Idle();
+  EXPECT_NE(Window.Grab().Pixels, Page.Pixels) << "the note editor again";
+  Host->EditClose();
 }
 
 // What hosts are known to do: idle without an editor, open twice, close twice, destroy their

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -242,6 +243,80 @@ TEST_F(HostingZoomTest, AZoomChosenInTheMenuResizesTheHostsWindowAndTheEditorFil
     ExpectFills(*Window, S.W, S.H);
     Scale = S.Percent / 100.0;
   }
+  Host->EditClose();
+}
+
+// The zooms a screen has room for, on the screen the test command gives (HARMOLO_TEST_SCREEN,
+// "1600x1000"): Follow System on a 192 dpi desktop opens the largest that fits, and 200 % is
+// offered in the menu only where the editor at 200 % fits.
+class HostingZoomFitTest : public HostingZoomTest {
+protected:
+  // The Zoom submenu of the open editor, its menus drawn at Scale.
+  std::optional<TScreenRect> OpenZoomSubmenu(THostWindow& Window, double Scale) {
+    constexpr int kPad = 4, kRow = 24, kRows = 6;
+    const std::vector<TScreenRect> Before = Screen.TopLevelWindows(Window.Handle());
+    const TScreenRect Frame = Window.Bounds();
+    Click(Frame.X + int(19 * Scale), Frame.Y + int(21 * Scale));
+    const std::vector<TScreenRect> After = Screen.TopLevelWindows(Window.Handle());
+    if (After.size() != Before.size() + 1) return std::nullopt;
+    const TScreenRect Main = After.back();
+    const int Row = int(kRow * Scale), SubmenuHeight = int((2 * kPad + kRows * kRow) * Scale);
+    for (int Y = Main.Y + int(kPad * Scale) + Row / 2; Y < Main.Y + Main.H; Y += Row) {
+      Screen.MoveMouse(Main.X + Main.W / 2, Y);
+      Idle(4);
+      for (const TScreenRect& R : Screen.TopLevelWindows(Window.Handle()))
+        if (R.H == SubmenuHeight && (R.X != Main.X || R.Y != Main.Y)) return R;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(HostingZoomFitTest, OnlyZoomsThatFitTheScreenAreOfferedAndFollowSystemTakesTheLargest) {
+  struct TCase {
+    const char* Screen;
+    int W, H;  // Follow System at 192 dpi
+    bool Offers200;
+  };
+  const TCase Cases[] = {{"1600x1000", 1062, 828, false}, {"2560x1600", 1416, 1104, true}};
+  const char* Given = std::getenv("HARMOLO_TEST_SCREEN");
+  const TCase* Case = nullptr;
+  for (const TCase& C : Cases)
+    if (Given && std::string(Given) == C.Screen) Case = &C;
+  if (!Case) GTEST_SKIP() << "run on the screens of the test command (HARMOLO_TEST_SCREEN)";
+  TScreenResources Resources(Screen, "Xft.dpi:\t192\n");
+  if (!Resources.Set()) GTEST_SKIP() << "the screen's DPI cannot be set from the test here";
+  TStoredSettings Stored("[Config]\r\nZoom=0\r\n");
+  Reload();
+  std::unique_ptr<THostWindow> Window;
+  EXPECT_EQ(OpenInWindowOfItsSize(Window), std::make_pair(Case->W, Case->H));
+  ExpectFills(*Window, Case->W, Case->H);
+  Host->ResizeWindow = [&](int W, int H) {
+    Window->Resize(W, H);
+    return true;
+  };
+  // A zoom picked from the Zoom submenu, its menus drawn at Scale: Row 0 is Follow System, then
+  // 100 % to 200 %.
+  auto Pick = [&](double Scale, int Pick) {
+    std::optional<TScreenRect> Zoom = OpenZoomSubmenu(*Window, Scale);
+    ASSERT_TRUE(Zoom) << "the Zoom submenu opens";
+    const int Row = int(24 * Scale), Top = Zoom->Y + int(4 * Scale);
+    Screen.MoveMouse(Zoom->X + Zoom->W / 2, Top + Row / 2);
+    Idle(3);
+    Click(Zoom->X + Zoom->W / 2, Top + Pick * Row + Row / 2);
+    Idle();
+  };
+  Pick(Case->W / 708.0, 1);
+  ASSERT_EQ(Host->SizeWindows, (std::vector<std::pair<int, int>>{{708, 552}})) << "100 % is always offered";
+  Host->SizeWindows.clear();
+  Pick(1.0, 5);
+  if (Case->Offers200) {
+    EXPECT_EQ(Host->SizeWindows, (std::vector<std::pair<int, int>>{{1416, 1104}}));
+  } else {
+    EXPECT_TRUE(Host->SizeWindows.empty()) << "200 % cannot be chosen";
+  }
+  Screen.Key(TTestKey::Escape);
+  Screen.Key(TTestKey::Escape);
+  Idle();
   Host->EditClose();
 }
 

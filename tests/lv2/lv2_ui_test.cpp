@@ -5,11 +5,22 @@
 
 #include <dlfcn.h>
 
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <cmath>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,13 +40,18 @@ struct TUiHost {
   };
   std::vector<TWrite> Writes;
   std::vector<std::pair<uint32_t, bool>> Touches;
+  // Touches and writes in the order they came: 't' grabbed, 'r' released, 'w' written.
+  std::string Calls;
   int Width = 0, Height = 0;
   static void Write(LV2UI_Controller C, uint32_t Port, uint32_t Size, uint32_t Protocol, const void* Buffer) {
-    if (Protocol == 0 && Size == sizeof(float))
+    if (Protocol == 0 && Size == sizeof(float)) {
       static_cast<TUiHost*>(C)->Writes.push_back({Port, *static_cast<const float*>(Buffer)});
+      static_cast<TUiHost*>(C)->Calls += 'w';
+    }
   }
   static void Touch(LV2UI_Feature_Handle H, uint32_t Port, bool Grabbed) {
     static_cast<TUiHost*>(H)->Touches.push_back({Port, Grabbed});
+    static_cast<TUiHost*>(H)->Calls += Grabbed ? 't' : 'r';
   }
   static int Resize(LV2UI_Feature_Handle H, int W, int Hh) {
     static_cast<TUiHost*>(H)->Width = W, static_cast<TUiHost*>(H)->Height = Hh;
@@ -61,13 +77,20 @@ protected:
     if (Ui) Descriptor->cleanup(Ui);
     if (Library) dlclose(Library);
   }
-  // In the host's window, or (none) in the editor's own.
-  void Open(THostWindow* Window) {
+  // In the host's window, or (none) in the editor's own; with the host's scale factor among the
+  // UI's options when it gives one.
+  void Open(THostWindow* Window, float ScaleFactor = 0) {
     LV2_Feature Parent{LV2_UI__parent, Window ? Window->Handle() : nullptr};
     LV2_Feature Access{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(Plugin.Instance())};
     LV2_Feature Touch{LV2_UI__touch, &TouchData};
     LV2_Feature Resize{LV2_UI__resize, &ResizeData};
-    const LV2_Feature* Features[] = {&Access, &Touch, &Resize, Window ? &Parent : nullptr, nullptr};
+    LV2_Feature Map{LV2_URID__map, &UiMap};
+    const LV2_Options_Option Options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, Plugin.Map(LV2_UI__scaleFactor), sizeof(float), Plugin.Map(LV2_ATOM__Float), &ScaleFactor},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    LV2_Feature OptionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(Options)};
+    const LV2_Feature* Features[] = {&Access, &Touch, &Resize, &Map, ScaleFactor > 0 ? &OptionsFeature : &Map,
+                                     Window ? &Parent : nullptr, nullptr};
     LV2UI_Widget Widget = nullptr;
     Ui = Descriptor->instantiate(Descriptor, "http://kelvane.com/plugins/harmolo", HarmoloBundlePath().c_str(),
                                  &TUiHost::Write, &Host, &Widget, Features);
@@ -86,11 +109,18 @@ protected:
   }
 
   TTestScreen Screen;
-  TLv2TestHost Plugin{HarmoloBundlePath()};
+  // Made again by a test that changes the settings it reads when it is made (same place, same Plugin).
+  std::optional<TLv2TestHost> Instance{std::in_place, HarmoloBundlePath()};
+  TLv2TestHost& Plugin = *Instance;
+  void Remake() {
+    Instance.reset();
+    Instance.emplace(HarmoloBundlePath());
+  }
   TUiHost Host;
   // The host's feature data lives as long as the editor.
   LV2UI_Touch TouchData{&Host, &TUiHost::Touch};
   LV2UI_Resize ResizeData{&Host, &TUiHost::Resize};
+  LV2_URID_Map UiMap{&Plugin, [](LV2_URID_Map_Handle H, const char* Uri) { return static_cast<TLv2TestHost*>(H)->Map(Uri); }};
   void* Library = nullptr;
   const LV2UI_Descriptor* Descriptor = nullptr;
   int (*IdleFn)(LV2UI_Handle) = nullptr;
@@ -124,6 +154,138 @@ TEST_F(Lv2UiTest, KnobTurnedWithThePointerWritesTheHostsPortInsideATouch) {
   ASSERT_GE(Host.Touches.size(), 2u);
   EXPECT_EQ(Host.Touches.front(), std::make_pair(kVelocityPort, true));
   EXPECT_EQ(Host.Touches.back(), std::make_pair(kVelocityPort, false));
+}
+
+// A drag is one gesture: one touch, the port's values, one release. The ports are integer ports:
+// every value written is whole, and the plug-in holds the same.
+TEST_F(Lv2UiTest, ADragOnASliderIsOneTouchOfWholeValues) {
+  constexpr uint32_t kStartPort = 4;  // Note1 Start
+  constexpr int kSliderY = 45 + 9 + 12 + 12;
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  Open(&Window);
+  Screen.MoveMouse(200, kSliderY);
+  Idle(3);
+  Screen.Button(1, true);
+  Idle(3);
+  for (int X = 203; X <= 290; X += 3) Screen.MoveMouse(X, kSliderY), Idle(2);
+  Screen.Button(1, false);
+  Idle();
+  ASSERT_GE(Host.Writes.size(), 3u);
+  EXPECT_EQ(Host.Calls, "t" + std::string(Host.Writes.size(), 'w') + "r");
+  for (const TUiHost::TWrite& W : Host.Writes) {
+    EXPECT_EQ(W.Port, kStartPort);
+    EXPECT_EQ(W.Value, std::round(W.Value)) << "a whole value";
+  }
+  const float Dragged = Host.Writes.back().Value;
+  EXPECT_GT(Dragged, 0.0f);
+  const std::vector<uint8_t> State = Plugin.StateBytes();
+  Plugin.Controls[0] = Dragged;  // the host applies the write: the plug-in already holds that value
+  Idle();
+  EXPECT_EQ(Plugin.StateBytes(), State);
+}
+
+// A run of wheel steps on a knob is one gesture too, released once the wheel has been still a
+// while; the steps, each smaller than a whole value, add up.
+TEST_F(Lv2UiTest, ARunOfWheelStepsOnAKnobIsOneTouchOfWholeValues) {
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  Open(&Window);
+  Screen.MoveMouse(kKnobX, kKnobY);
+  Idle(3);
+  for (int Step = 0; Step < 12; ++Step) Screen.Button(4, true), Screen.Button(4, false), Idle(1);
+  EXPECT_EQ(Host.Calls.find('r'), std::string::npos) << "the run goes on";
+  for (auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(1); std::chrono::steady_clock::now() < Until;)
+    Idle(1);
+  ASSERT_FALSE(Host.Writes.empty());
+  EXPECT_EQ(Host.Calls, "t" + std::string(Host.Writes.size(), 'w') + "r");
+  for (const TUiHost::TWrite& W : Host.Writes) {
+    EXPECT_EQ(W.Port, kVelocityPort);
+    EXPECT_EQ(W.Value, std::round(W.Value)) << "a whole value";
+  }
+  EXPECT_GT(Host.Writes.back().Value, 0.0f) << "turned up";
+}
+
+// The plug-in's Settings.ini in the documents folder the tests give it, holding Text while the
+// object lives; what was there before is put back.
+class TStoredSettings {
+public:
+  explicit TStoredSettings(const std::string& Text) {
+    const char* Documents = std::getenv("XDG_DOCUMENTS_DIR");
+    FPath = std::filesystem::path(Documents ? Documents : ".") / "Kelvane" / "Harmolo" / "Settings.ini";
+    if (std::ifstream In{FPath, std::ios::binary}) FBefore = std::string(std::istreambuf_iterator<char>(In), {});
+    std::filesystem::create_directories(FPath.parent_path());
+    std::ofstream(FPath, std::ios::binary) << Text;
+  }
+  ~TStoredSettings() {
+    std::error_code Ignored;
+    if (FBefore) std::ofstream(FPath, std::ios::binary) << *FBefore;
+    else std::filesystem::remove(FPath, Ignored);
+  }
+
+private:
+  std::filesystem::path FPath;
+  std::optional<std::string> FBefore;
+};
+
+// The bundle tells hosts what they ask before they make the frame: the user cannot stretch it
+// (jalv and Carla ask this way), and the UI takes the host's scale factor.
+TEST_F(Lv2UiTest, TheUiIsDescribedAsOfFixedSizeTakingTheHostsScale) {
+  LilvWorld* World = Plugin.World();
+  LilvNode* Ui = lilv_new_uri(World, "http://kelvane.com/plugins/harmolo#ui");
+  LilvNode* Optional = lilv_new_uri(World, LV2_CORE__optionalFeature);
+  LilvNode* Supported = lilv_new_uri(World, LV2_OPTIONS__supportedOption);
+  for (const char* Feature : {LV2_UI__noUserResize, LV2_UI__fixedSize, LV2_UI__resize, LV2_OPTIONS__options}) {
+    LilvNode* F = lilv_new_uri(World, Feature);
+    EXPECT_TRUE(lilv_world_ask(World, Ui, Optional, F)) << Feature;
+    lilv_node_free(F);
+  }
+  LilvNode* Scale = lilv_new_uri(World, LV2_UI__scaleFactor);
+  EXPECT_TRUE(lilv_world_ask(World, Ui, Supported, Scale));
+  for (LilvNode* N : {Ui, Optional, Supported, Scale}) lilv_node_free(N);
+}
+
+// A zoom picked in the editor's menu asks the host for the new size through ui:resize, and the
+// editor takes it at once.
+TEST_F(Lv2UiTest, AZoomChosenInTheEditorAsksTheHostForTheNewSize) {
+  TStoredSettings Stored("[Config]\r\nZoom=100\r\n");
+  Remake();
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  Open(&Window);
+  ASSERT_EQ(std::make_pair(Host.Width, Host.Height), std::make_pair(kEditorWidth, kEditorHeight));
+  // Main menu, down to Zoom, across to its submenu (Follow System, 100 % ... 200 %), 125 %.
+  constexpr int kPad = 4, kRow = 24, kZoomRows = 6;
+  const size_t Before = Screen.TopLevelWindows(Window.Handle()).size();
+  Screen.MoveMouse(19, 21), Idle(3), Screen.Button(1, true), Idle(3), Screen.Button(1, false), Idle(6);
+  std::vector<TScreenRect> Menus = Screen.TopLevelWindows(Window.Handle());
+  ASSERT_EQ(Menus.size(), Before + 1) << "the main menu";
+  const TScreenRect Main = Menus.back();
+  std::optional<TScreenRect> Zoom;
+  for (int Y = Main.Y + kPad + kRow / 2; Y < Main.Y + Main.H && !Zoom; Y += kRow) {
+    Screen.MoveMouse(Main.X + Main.W / 2, Y);
+    Idle(4);
+    for (const TScreenRect& R : Screen.TopLevelWindows(Window.Handle()))
+      if (R.H == 2 * kPad + kZoomRows * kRow && R.X != Main.X) Zoom = R;
+  }
+  ASSERT_TRUE(Zoom) << "the Zoom submenu";
+  Screen.MoveMouse(Zoom->X + Zoom->W / 2, Zoom->Y + kPad + kRow / 2), Idle(3);
+  const int Y125 = Zoom->Y + kPad + 2 * kRow + kRow / 2;
+  Screen.MoveMouse(Zoom->X + Zoom->W / 2, Y125), Idle(3), Screen.Button(1, true), Idle(3), Screen.Button(1, false);
+  Idle();
+  EXPECT_EQ(std::make_pair(Host.Width, Host.Height), std::make_pair(885, 690));
+  const std::vector<TScreenRect> Editor = Window.ChildWindows();
+  ASSERT_EQ(Editor.size(), 1u);
+  EXPECT_EQ(std::make_pair(Editor[0].W, Editor[0].H), std::make_pair(885, 690)) << "the editor took the size";
+}
+
+// The host's scale factor is what Follow System follows: the editor opens at that zoom.
+TEST_F(Lv2UiTest, TheHostsScaleFactorDrivesFollowSystem) {
+  TStoredSettings Stored("[Config]\r\nZoom=0\r\n");
+  Remake();
+  THostWindow Window(Screen, {0, 0, 900, 700});
+  Open(&Window, 1.25f);
+  EXPECT_EQ(std::make_pair(Host.Width, Host.Height), std::make_pair(885, 690));
+  const std::vector<TScreenRect> Editor = Window.ChildWindows();
+  ASSERT_EQ(Editor.size(), 1u);
+  EXPECT_EQ(std::make_pair(Editor[0].W, Editor[0].H), std::make_pair(885, 690));
 }
 
 TEST_F(Lv2UiTest, ValueTheHostPutsInAPortShowsInTheEditor) {

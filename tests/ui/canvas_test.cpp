@@ -163,6 +163,32 @@ TEST(Text, WrapsAtBlanksAndLineBreaks) {
   for (auto& L : Narrow) EXPECT_LE(MeasureText(Ui, L), 60);
 }
 
+// A line too long for its box ends at a word with an ellipsis, never cut mid-word; a text that
+// fits (its last glyph's trailing blank may stand out) stays whole; a single word too long is cut
+// before the ellipsis.
+TEST(Text, ALineTooLongEndsAtAWordWithAnEllipsis) {
+  const TFont Info{"Tahoma", 11, false};
+  const std::string Notice = "Zoom: takes effect when the editor is opened again";
+  struct TCase {
+    std::string Text;
+    int Width;
+    std::string Shown;
+  };
+  const TCase Cases[] = {
+      {Notice, 209, "Zoom: takes effect when the editor\u2026"},
+      {Notice, 120, "Zoom: takes effect\u2026"},
+      {Notice, 400, Notice},
+      {"Transpose", MeasureText(Info, "Transpose") - 1, "Transpose"},
+      {"Transposition", 40, "Trans\u2026"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text + " in " + std::to_string(C.Width));
+    const std::string Shown = FitText(Info, C.Text, C.Width);
+    EXPECT_EQ(Shown, C.Shown);
+    if (Shown != C.Text) EXPECT_LE(MeasureText(Info, Shown), C.Width + 1);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -66,6 +66,23 @@ TEST_F(UiTest, ChangingOneWidgetRepaintsOnlyItsArea) {
   EXPECT_EQ(W->Render(), After);
 }
 
+// The information line's notice, too long for it, is drawn as its first words and an ellipsis.
+TEST_F(UiTest, ALabelTooNarrowForItsCaptionShowsItsFirstWordsAndAnEllipsis) {
+  auto Label = [&](const std::string& Caption, int Y) {
+    auto* L = W->Add<TLabel>(Caption);
+    L->Font = {"Tahoma", 11, false};
+    L->Alignment = TTextAlign::Center;
+    L->SetBounds({10, Y, 209, 14});
+    return L;
+  };
+  Label("Zoom: takes effect when the editor is opened again", 10);
+  Label("Zoom: takes effect when the editor\u2026", 40);
+  Open();
+  const TImage Shown = W->Render();
+  for (int Y = 0; Y < 14; ++Y)
+    for (int X = 0; X < 209; ++X) ASSERT_EQ(Shown.Pixel(10 + X, 10 + Y), Shown.Pixel(10 + X, 40 + Y)) << X << "," << Y;
+}
+
 TEST_F(UiTest, ButtonClicksOnReleaseInsideAndHonoursAVeto) {
   auto* B = W->Add<TButton>("OK");
   B->SetBounds({10, 10, 80, 26});

@@ -201,7 +201,12 @@ intptr_t TTestHost::HostCallback(int32_t Opcode, int32_t Index, intptr_t Value, 
 
 intptr_t TTestHost::OtherCallback(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   switch (Opcode) {
-    case vst::audioMasterAutomate: Automations.emplace_back(Index, Opt); return 1;
+    case vst::audioMasterAutomate:
+      Automations.emplace_back(Index, Opt);
+      Edits.emplace_back(Opcode, Index);
+      return 1;
+    case vst::audioMasterBeginEdit:
+    case vst::audioMasterEndEdit: Edits.emplace_back(Opcode, Index); return 1;
     case vst::audioMasterGetSampleRate: return static_cast<intptr_t>(Transport.SampleRate);
     case vst::audioMasterGetBlockSize: return FBlockSize;
     case vst::audioMasterGetCurrentProcessLevel: return FInBlock ? kProcessLevelRealtime : kProcessLevelUser;

@@ -100,6 +100,8 @@ public:
   TReceivedList Received;  // everything sent through audioMasterProcessEvents
   int ProcessEventsCalls = 0;       // number of audioMasterProcessEvents calls
   std::vector<std::pair<int32_t, float>> Automations;  // audioMasterAutomate (index, normalised)
+  // audioMasterBeginEdit, audioMasterAutomate and audioMasterEndEdit in the order they came (opcode, index).
+  std::vector<std::pair<int32_t, int32_t>> Edits;
   // audioMasterSizeWindow: the sizes asked for (width, height), and what the host does with one;
   // without it the host answers that it cannot resize.
   std::vector<std::pair<int, int>> SizeWindows;

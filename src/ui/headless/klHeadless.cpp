@@ -10,8 +10,9 @@
 class THeadlessWindow : public IPlatformWindow {
 public:
   THeadlessWindow(THeadlessPlatform& P, TWindow& W, const TWindowParams& Params) : FP(P), FWindow(W), FKind(Params.Kind) {
-    FBounds = Params.Bounds;
-    if (FKind == TWindowKind::Child) FBounds = FBounds.Offset(P.FParentOrigin.X, P.FParentOrigin.Y);
+    // A page lies in its owner's window: its origin is that window's.
+    if (FKind == TWindowKind::Page && Params.ParentHandle) FParent = static_cast<THeadlessWindow*>(Params.ParentHandle);
+    SetBounds(Params.Bounds);
     P.FWindows.push_back(this);
   }
   ~THeadlessWindow() override {
@@ -20,7 +21,9 @@ public:
   }
   void Present(const TRect&) override {}
   void SetBounds(const TRect& B) override {
-    FBounds = FKind == TWindowKind::Child ? B.Offset(FP.FParentOrigin.X, FP.FParentOrigin.Y) : B;
+    FBounds = FKind == TWindowKind::Child ? B.Offset(FP.FParentOrigin.X, FP.FParentOrigin.Y)
+              : FParent                   ? B.Offset(FParent->FBounds.X, FParent->FBounds.Y)
+                                          : B;
   }
   TPoint ScreenOrigin() const override { return {FBounds.X, FBounds.Y}; }
   void Show(bool V) override { FVisible = V; }
@@ -39,6 +42,7 @@ public:
   TWindow& FWindow;
   TWindowKind FKind;
   TRect FBounds;
+  THeadlessWindow* FParent = nullptr;  // a page's owner's window
   bool FVisible = false;
   TCursor Cursor = TCursor::Default;
 };

@@ -17,6 +17,8 @@ public:
   uint64_t NowMs() override { return FNow; }
   void Idle() override;
   TRect ScreenRect() override { return FScreen; }
+  TRect WorkArea(void*) override { return WorkAreaValue; }
+  TRect WorkAreaValue;  // the work area the tests pretend; empty: the screen says nothing of one
   std::string ClipboardText() override { return FClipboard; }
   void SetClipboardText(const std::string& Text) override { FClipboard = Text; }
   bool IsLeftButtonDown() override { return FLeft; }

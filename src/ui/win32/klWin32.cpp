@@ -145,6 +145,16 @@ public:
     }
     return Dpi ? Dpi / 96.0 : 1.0;
   }
+  // The work area of the monitor the window is on (the primary one before there is a window).
+  TRect WorkArea(void* NativeHandle) override {
+    HMONITOR M = NativeHandle ? MonitorFromWindow(static_cast<HWND>(NativeHandle), MONITOR_DEFAULTTOPRIMARY)
+                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    if (!M || !GetMonitorInfoW(M, &Info)) return ScreenRect();
+    const RECT& R = Info.rcWork;
+    return {int(R.left), int(R.top), int(R.right - R.left), int(R.bottom - R.top)};
+  }
   TRect ScreenRect() override {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
@@ -210,7 +220,7 @@ public:
     TRect B = P.Bounds;
     DWORD Style = 0, Ex = 0;
     HWND Owner = nullptr;
-    if (P.Kind == TWindowKind::Child && Parent) {
+    if ((P.Kind == TWindowKind::Child || P.Kind == TWindowKind::Page) && Parent) {
       Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     } else if (P.Kind == TWindowKind::Child) {
       // No host window (the gallery): a plain framed window of the client size asked for.
@@ -285,7 +295,7 @@ public:
   void Show(bool V) override {
     if (!FHwnd) return;
     ShowWindow(FHwnd, !V ? SW_HIDE : FKind == TWindowKind::Popup ? SW_SHOWNOACTIVATE : SW_SHOW);
-    if (V && FKind == TWindowKind::Dialog) SetFocus(FHwnd);
+    if (V && (FKind == TWindowKind::Dialog || FKind == TWindowKind::Page)) SetFocus(FHwnd);
     if (V) UpdateWindow(FHwnd);
     UpdateKeyHook();
   }
@@ -370,7 +380,9 @@ void UpdateKeyHook() {
       if (W->FKind == TWindowKind::Popup && IsWindowVisible(H)) Target = H;
   } else if (TWindow* Active = TDesktop::Get().ActiveWindow()) {
     for (auto& [H, W] : GWindows)
-      if (&W->FWindow == Active && W->FKind == TWindowKind::Dialog && IsWindowVisible(H)) Target = H;
+      if (&W->FWindow == Active && (W->FKind == TWindowKind::Dialog || W->FKind == TWindowKind::Page) &&
+          IsWindowVisible(H))
+        Target = H;
   }
   GKeyTarget = Target;
   if (Target && !GKeyHook) GKeyHook = SetWindowsHookExW(WH_GETMESSAGE, KeyHookProc, nullptr, GetCurrentThreadId());

@@ -59,6 +59,9 @@ private:
 
 class TX11Window;
 
+// Dialogs and pages take the keyboard while they are the active window.
+bool TakesKeys(TWindowKind K) { return K == TWindowKind::Dialog || K == TWindowKind::Page; }
+
 class TX11Platform : public TPlatform {
 public:
   ~TX11Platform() override { CloseDisplay(); }
@@ -86,6 +89,26 @@ public:
   TRect ScreenRect() override {
     Display* D = Dpy();
     return {0, 0, DisplayWidth(D, DefaultScreen(D)), DisplayHeight(D, DefaultScreen(D))};
+  }
+  // The window manager's work area of the current desktop, within the screen; the screen without one.
+  TRect WorkArea(void*) override {
+    Display* D = Dpy();
+    const TRect Screen = ScreenRect();
+    Atom Type;
+    int Format;
+    unsigned long Count = 0, After;
+    unsigned char* Data = nullptr;
+    TRect Area = Screen;
+    const Atom WorkArea = XInternAtom(D, "_NET_WORKAREA", True);
+    if (WorkArea != None &&
+        XGetWindowProperty(D, DefaultRootWindow(D), WorkArea, 0, 4, False, XA_CARDINAL, &Type, &Format, &Count,
+                           &After, &Data) == Success && Data && Format == 32 && Count >= 4) {
+      const long* V = reinterpret_cast<const long*>(Data);
+      const TRect Given{int(V[0]), int(V[1]), int(V[2]), int(V[3])};
+      if (!Given.Empty()) Area = Given.Intersect(Screen);
+    }
+    if (Data) XFree(Data);
+    return Area;
   }
   std::string ClipboardText() override { return FClipboard; }
   void SetClipboardText(const std::string& T) override { FClipboard = T; }
@@ -169,8 +192,8 @@ public:
     Display* D = P.Dpy();
     int Screen = DefaultScreen(D);
     Window Root = RootWindow(D, Screen);
-    Window Parent = Params.Kind == TWindowKind::Child && Params.ParentHandle
-                        ? Window(reinterpret_cast<uintptr_t>(Params.ParentHandle)) : Root;
+    const bool InParent = Params.Kind == TWindowKind::Child || Params.Kind == TWindowKind::Page;
+    Window Parent = InParent && Params.ParentHandle ? Window(reinterpret_cast<uintptr_t>(Params.ParentHandle)) : Root;
     XSetWindowAttributes A{};
     A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
                    KeyPressMask | StructureNotifyMask | FocusChangeMask;
@@ -322,7 +345,7 @@ TX11Window* TX11Platform::At(TPoint Root) {
 
 // While a menu is up its newest level holds the pointer, so presses anywhere reach us, and the
 // keyboard: hosts keep the focus on a window of their own, so a popup or a page that waited for
-// the focus would never see a key. A page (a dialog) holds the keyboard while it is the active one.
+// the focus would never see a key. A page or a dialog holds the keyboard while it is the active one.
 void TX11Platform::UpdateGrab() {
   if (!FDpy) return;
   Window Want = 0, WantKeys = 0;
@@ -332,7 +355,7 @@ void TX11Platform::UpdateGrab() {
     WantKeys = Want;
   } else if (TWindow* Active = TDesktop::Get().ActiveWindow()) {
     for (auto& [Id, W] : FWindows)
-      if (&W->FWindow == Active && W->FKind == TWindowKind::Dialog && W->FMapped) WantKeys = Id;
+      if (&W->FWindow == Active && TakesKeys(W->FKind) && W->FMapped) WantKeys = Id;
   }
   if (Want != FGrabbed) {
     if (FGrabbed) XUngrabPointer(FDpy, CurrentTime);
@@ -382,7 +405,7 @@ void TX11Platform::Dispatch(XEvent& E) {
     case MapNotify:
       W->FMapped = true;
       W->FExposed = {0, 0, W->FBounds.W, W->FBounds.H};
-      if (W->FKind == TWindowKind::Dialog) XSetInputFocus(FDpy, W->FWin, RevertToParent, CurrentTime);
+      if (TakesKeys(W->FKind)) XSetInputFocus(FDpy, W->FWin, RevertToParent, CurrentTime);
       break;
     case UnmapNotify: W->FMapped = false; break;
     case DestroyNotify:
@@ -396,7 +419,7 @@ void TX11Platform::Dispatch(XEvent& E) {
       }
       break;
     case ConfigureNotify:
-      if (W->FKind == TWindowKind::Child) {
+      if (W->FKind == TWindowKind::Child || W->FKind == TWindowKind::Page) {
         W->FBounds.X = E.xconfigure.x;
         W->FBounds.Y = E.xconfigure.y;
       }

@@ -9,6 +9,7 @@
 struct TScreenRect {
   int X = 0, Y = 0, W = 0, H = 0;
   bool Contains(int PX, int PY) const { return PX >= X && PY >= Y && PX < X + W && PY < Y + H; }
+  friend bool operator==(const TScreenRect&, const TScreenRect&) = default;
 };
 
 // Pixels as 0xRRGGBB, row by row.
@@ -68,8 +69,13 @@ public:
   void* Handle() const;
   const TScreenRect& Bounds() const { return FBounds; }
   void Resize(int W, int H);
+  // The host moves its window on the screen, as the user drags its frame.
+  void Move(int X, int Y);
   // Where the window's child windows (a plug-in's editor) lie, in the window's coordinates.
   std::vector<TScreenRect> ChildWindows();
+  // Where the child windows of its child window number Child lie (a page inside the editor), in
+  // that window's coordinates.
+  std::vector<TScreenRect> WindowsInChild(size_t Child);
   // The host gives its own window the keyboard focus, as hosts keep it.
   void TakeFocus();
   // The host destroys its window, with whatever the plug-in put in it.

@@ -186,18 +186,35 @@ void THostWindow::Resize(int W, int H) {
   FScreen.Sync();
 }
 
-std::vector<TScreenRect> THostWindow::ChildWindows() {
+void THostWindow::Move(int X, int Y) {
+  FBounds.X = X, FBounds.Y = Y;
+  if (FHandle) SetWindowPos(reinterpret_cast<HWND>(FHandle), nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   FScreen.Sync();
+}
+
+namespace {
+std::vector<TScreenRect> ChildrenIn(HWND Parent) {
   std::vector<TScreenRect> Out;
-  if (!FHandle) return Out;
-  const HWND Host = reinterpret_cast<HWND>(FHandle);
-  for (HWND C = GetWindow(Host, GW_CHILD); C; C = GetWindow(C, GW_HWNDNEXT)) {
+  for (HWND C = Parent ? GetWindow(Parent, GW_CHILD) : nullptr; C; C = GetWindow(C, GW_HWNDNEXT)) {
     RECT R;
     GetWindowRect(C, &R);
-    MapWindowPoints(nullptr, Host, reinterpret_cast<POINT*>(&R), 2);
+    MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&R), 2);
     Out.push_back({int(R.left), int(R.top), int(R.right - R.left), int(R.bottom - R.top)});
   }
   return Out;
+}
+}  // namespace
+
+std::vector<TScreenRect> THostWindow::ChildWindows() {
+  FScreen.Sync();
+  return ChildrenIn(reinterpret_cast<HWND>(FHandle));
+}
+
+std::vector<TScreenRect> THostWindow::WindowsInChild(size_t Child) {
+  FScreen.Sync();
+  HWND C = FHandle ? GetWindow(reinterpret_cast<HWND>(FHandle), GW_CHILD) : nullptr;
+  for (size_t I = 0; C && I < Child; ++I) C = GetWindow(C, GW_HWNDNEXT);
+  return C ? ChildrenIn(C) : std::vector<TScreenRect>{};
 }
 
 void THostWindow::Destroy() {

@@ -186,20 +186,42 @@ void THostWindow::Resize(int W, int H) {
   FScreen.Sync();
 }
 
+void THostWindow::Move(int X, int Y) {
+  FBounds.X = X, FBounds.Y = Y;
+  if (FHandle) XMoveWindow(Dpy(FScreen.Native()), Window(FHandle), X, Y);
+  FScreen.Sync();
+}
+
+namespace {
+std::vector<Window> ChildrenOf(Display* D, Window W) {
+  std::vector<Window> Out;
+  Window Root, Parent, *Children = nullptr;
+  unsigned N = 0;
+  if (W && XQueryTree(D, W, &Root, &Parent, &Children, &N)) Out.assign(Children, Children + N);
+  if (Children) XFree(Children);
+  return Out;
+}
+std::vector<TScreenRect> PlacesOf(Display* D, const std::vector<Window>& Windows) {
+  std::vector<TScreenRect> Out;
+  for (Window W : Windows) {
+    XWindowAttributes A;
+    if (XGetWindowAttributes(D, W, &A)) Out.push_back({A.x, A.y, A.width, A.height});
+  }
+  return Out;
+}
+}  // namespace
+
 std::vector<TScreenRect> THostWindow::ChildWindows() {
   Display* D = Dpy(FScreen.Native());
   FScreen.Sync();
-  std::vector<TScreenRect> Out;
-  Window Root, Parent, *Children = nullptr;
-  unsigned N = 0;
-  if (FHandle && XQueryTree(D, Window(FHandle), &Root, &Parent, &Children, &N)) {
-    for (unsigned I = 0; I < N; ++I) {
-      XWindowAttributes A;
-      if (XGetWindowAttributes(D, Children[I], &A)) Out.push_back({A.x, A.y, A.width, A.height});
-    }
-    if (Children) XFree(Children);
-  }
-  return Out;
+  return PlacesOf(D, ChildrenOf(D, Window(FHandle)));
+}
+
+std::vector<TScreenRect> THostWindow::WindowsInChild(size_t Child) {
+  Display* D = Dpy(FScreen.Native());
+  FScreen.Sync();
+  const std::vector<Window> Children = ChildrenOf(D, Window(FHandle));
+  return Child < Children.size() ? PlacesOf(D, ChildrenOf(D, Children[Child])) : std::vector<TScreenRect>{};
 }
 
 void THostWindow::Destroy() {
