@@ -186,11 +186,14 @@ TEST_F(PluginFixture, SettingsMoveOutOfTheWindowsRegistry) {
   RegSetValueExW(Key, L"LowestOctave", 0, REG_SZ, reinterpret_cast<const BYTE*>(Octave), sizeof(Octave));
   RegCloseKey(Key);
 
-  Plugin = std::make_unique<TVSTPlugin>(&TScriptedHost::Callback);
+  Vst2 = std::make_unique<TVst2Effect>(&TScriptedHost::Callback);
+  Plugin = std::make_unique<TVSTPlugin>();
   Plugin->SetMessagePresenter(&Presenter);
   std::string Docs = Documents.Bare();
   Plugin->Settings().DocumentsFolderSource = [Docs] { return Docs; };
   Plugin->Prepare();
+  Plugin->SetEngineHost(Vst2.get());
+  Vst2->Attach(Plugin.get());
   Plugin->VSTModuleCreate();  // with the real registry
   EXPECT_EQ(Plugin->Style(), 2);
   EXPECT_EQ(Plugin->LowestOctave(), 0);
