@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "klWin32Parts.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,22 +21,6 @@ namespace {
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 10;
-
-std::wstring Wide(const std::string& S) {
-  if (S.empty()) return {};
-  int N = MultiByteToWideChar(CP_UTF8, 0, S.data(), int(S.size()), nullptr, 0);
-  std::wstring W(size_t(N), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, S.data(), int(S.size()), W.data(), N);
-  return W;
-}
-
-std::string Narrow(const wchar_t* W) {
-  int N = WideCharToMultiByte(CP_UTF8, 0, W, -1, nullptr, 0, nullptr, nullptr);
-  if (N <= 1) return {};
-  std::string S(size_t(N - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, W, -1, S.data(), N, nullptr, nullptr);
-  return S;
-}
 
 // This module's own handle (the plug-in DLL, not the host's executable).
 HINSTANCE ModuleHandle() {
@@ -130,59 +116,14 @@ public:
     }
     return true;
   }
-  // The DPI of the monitor the host's window is on, where the host is DPI-aware (an unaware one
-  // gets 96 from the system, and its windows are scaled by it).
-  double SystemScale(void* NativeHandle) override {
-    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto GetDpi = reinterpret_cast<TGetDpiForWindow>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    UINT Dpi = 0;
-    if (GetDpi && NativeHandle) Dpi = GetDpi(static_cast<HWND>(NativeHandle));
-    if (!Dpi) {
-      HDC Dc = GetDC(nullptr);
-      Dpi = UINT(GetDeviceCaps(Dc, LOGPIXELSX));
-      ReleaseDC(nullptr, Dc);
-    }
-    return Dpi ? Dpi / 96.0 : 1.0;
-  }
-  // The work area of the monitor the window is on (the primary one before there is a window).
-  TRect WorkArea(void* NativeHandle) override {
-    HMONITOR M = NativeHandle ? MonitorFromWindow(static_cast<HWND>(NativeHandle), MONITOR_DEFAULTTOPRIMARY)
-                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO Info{};
-    Info.cbSize = sizeof Info;
-    if (!M || !GetMonitorInfoW(M, &Info)) return ScreenRect();
-    const RECT& R = Info.rcWork;
-    return {int(R.left), int(R.top), int(R.right - R.left), int(R.bottom - R.top)};
-  }
+  double SystemScale(void* NativeHandle) override { return Win32SystemScale(NativeHandle); }
+  TRect WorkArea(void* NativeHandle) override { return Win32WorkArea(NativeHandle, ScreenRect()); }
   TRect ScreenRect() override {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   }
-  std::string ClipboardText() override {
-    std::string Out;
-    if (!OpenClipboard(nullptr)) return Out;
-    if (HANDLE H = GetClipboardData(CF_UNICODETEXT)) {
-      if (auto* W = static_cast<const wchar_t*>(GlobalLock(H))) {
-        Out = Narrow(W);
-        GlobalUnlock(H);
-      }
-    }
-    CloseClipboard();
-    return Out;
-  }
-  void SetClipboardText(const std::string& T) override {
-    std::wstring W = Wide(T);
-    if (!OpenClipboard(nullptr)) return;
-    EmptyClipboard();
-    HGLOBAL G = GlobalAlloc(GMEM_MOVEABLE, (W.size() + 1) * sizeof(wchar_t));
-    if (G) {
-      std::memcpy(GlobalLock(G), W.c_str(), (W.size() + 1) * sizeof(wchar_t));
-      GlobalUnlock(G);
-      if (!SetClipboardData(CF_UNICODETEXT, G)) GlobalFree(G);
-    }
-    CloseClipboard();
-  }
+  std::string ClipboardText() override { return Win32ClipboardText(); }
+  void SetClipboardText(const std::string& T) override { Win32SetClipboardText(T); }
   bool IsLeftButtonDown() override {
     return GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000;
   }
@@ -309,7 +250,7 @@ public:
     else if (GetCapture() == FHwnd) ReleaseCapture();
   }
   void SetTitle(const std::string& T) override {
-    if (FHwnd) SetWindowTextW(FHwnd, Wide(T).c_str());
+    if (FHwnd) SetWindowTextW(FHwnd, Win32Wide(T).c_str());
   }
   void* NativeHandle() const override { return FHwnd; }
 

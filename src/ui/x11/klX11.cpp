@@ -14,6 +14,8 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
+#include "klX11Parts.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -25,37 +27,6 @@ namespace {
 class TX11Platform;
 TX11Platform* GX11 = nullptr;
 
-// Errors about windows the host destroyed under us are expected; everything else too is ignored
-// while the trap is set, rather than letting Xlib end the host's process.
-int GTrapped = 0;
-int TrapErrors(Display*, XErrorEvent*) {
-  ++GTrapped;
-  return 0;
-}
-
-// Errors reach a handler when Xlib reads them, at our next round trip, which may be long after
-// the request (a picture put into a window whose parent the host has just destroyed). So every
-// stretch of ours that reads from the connection runs with the trap set, and ends with a sync so
-// that nothing of it is left for the host's handler; a stretch that sent no request has nothing
-// left to answer and ends without that round trip. Nested stretches share the outer one.
-class TErrorTrap {
-public:
-  explicit TErrorTrap(Display* D) : FDpy(D) {
-    if (FDepth++ == 0) FOld = XSetErrorHandler(TrapErrors);
-  }
-  ~TErrorTrap() {
-    if (--FDepth > 0) return;
-    if (FDpy && NextRequest(FDpy) - 1 != LastKnownRequestProcessed(FDpy)) XSync(FDpy, False);
-    XSetErrorHandler(FOld);
-  }
-  TErrorTrap(const TErrorTrap&) = delete;
-  TErrorTrap& operator=(const TErrorTrap&) = delete;
-
-private:
-  Display* FDpy;
-  static inline int FDepth = 0;
-  static inline XErrorHandler FOld = nullptr;
-};
 
 class TX11Window;
 
@@ -90,49 +61,10 @@ public:
     Display* D = Dpy();
     return {0, 0, DisplayWidth(D, DefaultScreen(D)), DisplayHeight(D, DefaultScreen(D))};
   }
-  // The window manager's work area of the current desktop, within the screen; the screen without one.
-  TRect WorkArea(void*) override {
-    Display* D = Dpy();
-    const TRect Screen = ScreenRect();
-    Atom Type;
-    int Format;
-    unsigned long Count = 0, After;
-    unsigned char* Data = nullptr;
-    TRect Area = Screen;
-    const Atom WorkArea = XInternAtom(D, "_NET_WORKAREA", True);
-    if (WorkArea != None &&
-        XGetWindowProperty(D, DefaultRootWindow(D), WorkArea, 0, 4, False, XA_CARDINAL, &Type, &Format, &Count,
-                           &After, &Data) == Success && Data && Format == 32 && Count >= 4) {
-      const long* V = reinterpret_cast<const long*>(Data);
-      const TRect Given{int(V[0]), int(V[1]), int(V[2]), int(V[3])};
-      if (!Given.Empty()) Area = Given.Intersect(Screen);
-    }
-    if (Data) XFree(Data);
-    return Area;
-  }
+  TRect WorkArea(void*) override { return X11WorkArea(Dpy(), ScreenRect()); }
   std::string ClipboardText() override { return FClipboard; }
   void SetClipboardText(const std::string& T) override { FClipboard = T; }
-  // Xft.dpi of the resource database on the root window (96 = 1.0), read afresh: the desktop may
-  // change it while the host runs.
-  double SystemScale(void*) override {
-    Display* D = Dpy();
-    Atom Type;
-    int Format;
-    unsigned long Count, After;
-    unsigned char* Data = nullptr;
-    double Scale = 1.0;
-    if (XGetWindowProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, 0, 1 << 16, False, XA_STRING, &Type, &Format,
-                           &Count, &After, &Data) == Success && Data) {
-      std::string Db(reinterpret_cast<const char*>(Data), Count);
-      size_t At = Db.find("Xft.dpi:");
-      if (At != std::string::npos) {
-        double Dpi = std::atof(Db.c_str() + At + 8);
-        if (Dpi > 0) Scale = Dpi / 96.0;
-      }
-    }
-    if (Data) XFree(Data);
-    return Scale;
-  }
+  double SystemScale(void*) override { return X11SystemScale(Dpy()); }
   unsigned PointerMask(TPoint* Pos = nullptr) {
     Window Root, Child;
     int RX = 0, RY = 0, WX, WY;
@@ -374,25 +306,6 @@ void TX11Platform::UpdateGrab() {
   }
 }
 
-int KeyFromSym(KeySym S) {
-  static const std::map<KeySym, int> Map = {
-      {XK_BackSpace, vk::Back}, {XK_Tab, vk::Tab}, {XK_ISO_Left_Tab, vk::Tab}, {XK_Return, vk::Return},
-      {XK_KP_Enter, vk::Return}, {XK_Escape, vk::Escape}, {XK_space, vk::Space}, {XK_Prior, vk::Prior},
-      {XK_Next, vk::Next}, {XK_End, vk::End}, {XK_Home, vk::Home}, {XK_Left, vk::Left}, {XK_Up, vk::Up},
-      {XK_Right, vk::Right}, {XK_Down, vk::Down}, {XK_Insert, vk::Insert}, {XK_Delete, vk::Delete},
-      {XK_F1, vk::F1}, {XK_F10, vk::F10}};
-  auto It = Map.find(S);
-  if (It != Map.end()) return It->second;
-  if (S >= XK_a && S <= XK_z) return int('A' + (S - XK_a));
-  if (S >= XK_A && S <= XK_Z) return int('A' + (S - XK_A));
-  if (S >= XK_0 && S <= XK_9) return int('0' + (S - XK_0));
-  return 0;
-}
-
-TShiftState ShiftOf(unsigned State) {
-  return ((State & ShiftMask) ? ssShift : 0) | ((State & ControlMask) ? ssCtrl : 0) | ((State & Mod1Mask) ? ssAlt : 0) |
-         ((State & Button1Mask) ? ssLeft : 0) | ((State & Button3Mask) ? ssRight : 0) | ((State & Button2Mask) ? ssMiddle : 0);
-}
 
 void TX11Platform::Dispatch(XEvent& E) {
   TX11Window* W = Find(E.xany.window);
