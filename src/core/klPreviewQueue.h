@@ -36,6 +36,8 @@ public:
     R.Kind = TPreviewRequest::Release;
     if (!FBox.Post(R)) FReleaseDue.store(true, std::memory_order_release);
   }
+  // [audio] Whether nothing waits: the common case of every block, two loads.
+  bool Idle() const { return FBox.Empty() && !FReleaseDue.load(std::memory_order_relaxed); }
   // [audio] Each request in order, a release left over from a full box last.
   template <class F>
   void Take(F&& Handle) {

@@ -22,11 +22,16 @@ public:
   }
   // [audio] The requests waiting, played through Engine at the start of the block.
   void Take(TChordEngine& Engine, double BlockStart) {
-    FRequests.Take([&](const TPreviewRequest& R) { Handle(Engine, R, BlockStart); });
+    if (FRequests.Idle()) [[likely]]
+      return;
+    TakeWaiting(Engine, BlockStart);
   }
 
 private:
   void Handle(TChordEngine& Engine, const TPreviewRequest& R, double BlockStart);  // [audio]
+  [[gnu::noinline]] void TakeWaiting(TChordEngine& Engine, double BlockStart) {     // [audio]
+    FRequests.Take([&](const TPreviewRequest& R) { Handle(Engine, R, BlockStart); });
+  }
 
   TPreviewQueue FRequests;
   std::atomic<uint32_t> FBlocks{0};       // [audio] counts, [ui] reads

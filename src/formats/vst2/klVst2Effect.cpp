@@ -46,20 +46,13 @@ private:
   std::atomic<bool>& FFlag;
 };
 
-// Every field is written, so a record needs no clearing first: four words, in the record's
-// little-endian layout (type, byteSize | deltaFrames, flags | noteLength, noteOffset |
-// midiData, detune, noteOffVelocity, reserved).
+// The records' other fields are written once (type, size, zeros): a record takes the engine's
+// offset and its message bytes (status, data, and the engine's zero reserved byte).
 void WriteMidiRecord(TVstMidiEvent& E, const TEngineMidi& M) {
   static_assert(sizeof(TVstMidiEvent) == 32 && offsetof(TVstMidiEvent, midiData) == 24);
-  static_assert(std::endian::native == std::endian::little);
-  const uint64_t Words[4] = {
-      uint64_t{static_cast<uint32_t>(vst::kVstMidiType)} | uint64_t{kMidiEventByteSize} << 32,
-      uint64_t{static_cast<uint32_t>(M.Offset)},
-      0,
-      uint64_t{M.Status} | uint64_t{M.Data1} << 8 | uint64_t{M.Data2} << 16,
-  };
-  auto* Bytes = reinterpret_cast<unsigned char*>(&E);
-  for (int i = 0; i < 4; ++i) std::memcpy(Bytes + 8 * i, &Words[i], 8);
+  static_assert(offsetof(TEngineMidi, Status) == 4 && sizeof(TEngineMidi) == 8);
+  std::memcpy(&E.deltaFrames, &M.Offset, 4);
+  std::memcpy(E.midiData, &M.Status, 4);
 }
 
 // ---- the functions in the effect record: no exception may reach the host ----------------
@@ -124,7 +117,12 @@ float KLVST_CALL GetParameterProc(TVstEffect* Effect, int32_t Index) {
 // ---- life cycle ------------------------------------------------------------------------------
 
 TVst2Effect::TVst2Effect(TVstHostCallback Host) : FHost(Host) {
-  for (int i = 0; i < kMaxMidiOut; ++i) FMidiOutList.events[i] = reinterpret_cast<TVstEvent*>(&FMidiOut[i]);
+  for (int i = 0; i < kMaxMidiOut; ++i) {
+    FMidiOut[i] = TVstMidiEvent{};
+    FMidiOut[i].type = vst::kVstMidiType;
+    FMidiOut[i].byteSize = kMidiEventByteSize;
+    FMidiOutList.events[i] = reinterpret_cast<TVstEvent*>(&FMidiOut[i]);
+  }
   static_assert(offsetof(decltype(FMidiOutList), reserved) == offsetof(TVstEvents, reserved));
   static_assert(offsetof(decltype(FMidiOutList), events) == offsetof(TVstEvents, events));
   // The record exists before the engine, so that its calls to the host carry it.
