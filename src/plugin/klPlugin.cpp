@@ -141,8 +141,10 @@ void TVSTPlugin::VSTModuleProcessMidi(const TEngineMidi& Event) {
   TVSTPluginBase::VSTModuleProcessMidi(Event);
   const TEngineTransport& Transport = BlockTransport();
   const bool Playing = Transport.Playing;
-  NoteIn(Event.Status & 0x0F, Event.Status & 0xF0, Event.Data1 & 0x7F, Event.Data2 & 0x7F,
-         Playing ? Event.Offset : 0, Playing, Playing ? Transport.Position : 0);
+  // A key keeps its offset within the block whether or not the transport plays: played live into
+  // a stopped host, a chord starts where its key came, not at the block's start.
+  NoteIn(Event.Status & 0x0F, Event.Status & 0xF0, Event.Data1 & 0x7F, Event.Data2 & 0x7F, Event.Offset, Playing,
+         Playing ? Transport.Position : 0);
 }
 
 void TVSTPlugin::NoteIn(int32_t Channel, uint8_t Kind, int32_t Data1, int32_t Data2, int32_t Delta, bool Playing,

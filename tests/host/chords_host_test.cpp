@@ -101,9 +101,9 @@ TEST_F(ChordsHostTest, StoppedTransportUsesTheCounterAndStopFlushesNoteOffs) {
   Block({}, 256);
   Block({On(60, 100, 99), TTestHost::Midi(0xB0, 1, 2, 99)}, 256);
   EXPECT_EQ(Host.Received.size(), 4u);
-  EXPECT_EQ(Host.Received[0].Status, 0xB0);  // pass-through first, at offset 0
-  EXPECT_EQ(Host.Received[0].DeltaFrames, 0);
-  EXPECT_EQ(Notes()[0], (TOut{1, 0x90, 60, 0}));
+  EXPECT_EQ(Host.Received[0].Status, 0xB0);  // pass-through first, at its own offset
+  EXPECT_EQ(Host.Received[0].DeltaFrames, 99);
+  EXPECT_EQ(Notes()[0], (TOut{1, 0x90, 60, 99}));
 
   Host.Received.clear();
   Host.Transport.Playing = true;
@@ -117,7 +117,7 @@ TEST_F(ChordsHostTest, StoppedTransportUsesTheCounterAndStopFlushesNoteOffs) {
 TEST_F(ChordsHostTest, NoTimeInformationIsAStoppedTransport) {
   Host.Transport.ProvidesTimeInfo = false;
   Block({On(60, 100, 300)}, 512);
-  EXPECT_EQ(Notes(), (TOuts{{0, 0x90, 60, 0}, {0, 0x90, 64, 0}, {0, 0x90, 67, 0}}));
+  EXPECT_EQ(Notes(), (TOuts{{0, 0x90, 60, 300}, {0, 0x90, 64, 300}, {0, 0x90, 67, 300}}));
 }
 
 TEST_F(ChordsHostTest, ReleasingBeforeADelayedNoteStartsCancelsIt) {

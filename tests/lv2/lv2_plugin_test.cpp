@@ -149,12 +149,32 @@ int NoteOns(const std::vector<TLv2Midi>& Out) {
   return N;
 }
 
+// Played live into a host whose transport stands: each chord note at its key's own frame plus its
+// row's delay, whatever the block size.
+TEST(Lv2Midi, PlayedLiveIntoAStoppedHostAChordStartsAtItsKeysFrame) {
+  struct TCase {
+    uint32_t Frames;
+    int64_t KeyFrame;
+  } const Cases[] = {{64, 37}, {512, 300}, {2048, 2000}};
+  for (const TCase& C : Cases) {
+    TLv2TestHost Host(HarmoloBundlePath());
+    Host.Controls[6] = 10;   // Note2 Start: 441 frames
+    Host.Controls[12] = 20;  // Note3 Start
+    std::vector<int64_t> NoteOns;
+    int64_t Start = 0;
+    for (std::vector<TLv2Midi> In = {{C.KeyFrame, 0x90, 60, 100}}; Start < 4096 + C.Frames; Start += C.Frames, In.clear())
+      for (const TLv2Midi& M : Host.Run(C.Frames, In))
+        if ((M.Status & 0xF0) == 0x90) NoteOns.push_back(Start + M.Frame);
+    EXPECT_EQ(NoteOns, (std::vector<int64_t>{C.KeyFrame, C.KeyFrame + 441, C.KeyFrame + 882})) << C.Frames;
+  }
+}
+
 TEST(Lv2Midi, ChordsFollowTheHostsTransport) {
   TLv2TestHost Host(HarmoloBundlePath());
-  // Stopped: every event counts from the block's start.
+  // Stopped, played live: each chord note at its key's own frame.
   std::vector<TLv2Midi> Out = Host.Run(256, {{100, 0x90, 60, 100}});
   ASSERT_EQ(Out.size(), 3u);
-  for (const TLv2Midi& M : Out) EXPECT_EQ(M.Frame, 0);
+  for (const TLv2Midi& M : Out) EXPECT_EQ(M.Frame, 100);
   EXPECT_EQ(Out[0].Data1, 60);
   EXPECT_EQ(Out[1].Data1, 64);
   EXPECT_EQ(Out[2].Data1, 67);

@@ -163,14 +163,14 @@ TEST_F(ChordFixture, OctaveLearningCatchesOneKeyAndEnds) {
   EXPECT_EQ(Queued().size(), 3u);
 }
 
-TEST_F(ChordFixture, StoppedTransportStampsEventsOnTheSampleCounter) {
+TEST_F(ChordFixture, StoppedTransportStampsEventsOnTheSampleCounterAtTheirOffsets) {
   Stop();
   SampleCounterOf(*Plugin) = 5000;
   Midi(0x90, 60, 100, 100);
   Midi(0xB1, 7, 99, 100);
-  EXPECT_EQ(Queued().front().Time, 5000);
+  EXPECT_EQ(Queued().front().Time, 5100);
   ASSERT_EQ(Plugin->MidiOutCount(), 1);
-  EXPECT_EQ(Plugin->MidiOutEvent(0).Offset, 0);
+  EXPECT_EQ(Plugin->MidiOutEvent(0).Offset, 100);
   EXPECT_EQ(Plugin->MidiOutEvent(0).Status, 0xB1);
 }
 
@@ -178,7 +178,7 @@ TEST_F(ChordFixture, MissingTimeInformationCountsAsAStoppedTransport) {
   Host.ProvidesTime = false;
   SampleCounterOf(*Plugin) = 700;
   Midi(0x90, 60, 100, 50);
-  EXPECT_EQ(Queued().front().Time, 700);
+  EXPECT_EQ(Queued().front().Time, 750);
 }
 
 TEST_F(ChordFixture, OnlyTheChordsKeyReleasesIt) {

@@ -18,6 +18,31 @@ protected:
   using TSent = std::vector<std::tuple<int, int, int>>;
 };
 
+// Played live into a host whose transport stands: each chord note starts at its key's own frame
+// plus its row's delay, whatever the block size, and not at the start of the key's block.
+TEST_F(SchedulerFixture, PlayedLiveIntoAStoppedHostAChordStartsAtItsKeysOffset) {
+  struct TCase {
+    int32_t Frames, KeyOffset;
+  } const Cases[] = {{64, 37}, {512, 300}, {2048, 2000}};
+  for (const TCase& C : Cases) {
+    Create();
+    Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100);
+    SetParam("Note2 Start", 10);  // 441 frames
+    SetParam("Note3 Start", 20);
+    Stop();
+    Block(C.Frames);  // the host has been running
+    Midi(0x90, 60, 100, C.KeyOffset);
+    std::vector<int64_t> NoteOns;  // frames from the key's block's start
+    for (int64_t Start = 0; Start < 4096 + C.Frames; Start += C.Frames) {
+      Host.Sent.clear();
+      Block(C.Frames);
+      for (const auto& S : Host.Sent)
+        if ((S.Status & 0xF0) == 0x90) NoteOns.push_back(Start + S.Delta);
+    }
+    EXPECT_EQ(NoteOns, (std::vector<int64_t>{C.KeyOffset, C.KeyOffset + 441, C.KeyOffset + 882})) << C.Frames;
+  }
+}
+
 TEST_F(SchedulerFixture, DueEventsGoOutAtRoundedOffsetsAndTheRestWait) {
   Play(1000);
   Block(16);  // the transport has been playing
@@ -85,11 +110,11 @@ TEST_F(SchedulerFixture, StoppedTransportCountsItsOwnSamples) {
   Stop();
   Block(256);
   EXPECT_EQ(SampleCounterOf(*Plugin), 256u);
-  Midi(0x90, 60, 100, 99);  // stamped on the counter: 256
-  EXPECT_EQ(QueueOf(*Plugin).Items(0).Time, 256);
+  Midi(0x90, 60, 100, 99);  // stamped on the counter, at its offset: 256 + 99
+  EXPECT_EQ(QueueOf(*Plugin).Items(0).Time, 355);
   Block(256);
   EXPECT_EQ(SampleCounterOf(*Plugin), 512u);
-  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 0}, {0x90, 64, 0}, {0x90, 67, 0}}));
+  EXPECT_EQ(Sent(), (TSent{{0x90, 60, 99}, {0x90, 64, 99}, {0x90, 67, 99}}));
 }
 
 TEST_F(SchedulerFixture, SampleCounterWraps) {
