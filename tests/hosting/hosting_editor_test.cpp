@@ -238,7 +238,8 @@ TEST_F(HostingTest, TheChordSetupPageIsAWindowInTheEditorsAndMovesWithTheHostsWi
   const TScreenPicture Page = Window.Grab();
   EXPECT_NE(Page.Pixels, Editor.Pixels) << "the page shows";
   Window.Move(240, 160);
-  Idle();
+  // A moved window is painted again when the window system gets to it (under wine a little later).
+  for (int Round = 0; Round < 40 && Window.Grab().Pixels != Page.Pixels; ++Round) Idle(4);
   EXPECT_EQ(Window.Grab().Pixels, Page.Pixels) << "the page moved with the host's window";
   Click(Window.Bounds(), 645, 528);  // "Back", where "Chord Setup" was
   EXPECT_TRUE(Window.WindowsInChild(0).empty());
