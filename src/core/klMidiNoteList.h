@@ -47,6 +47,19 @@ public:
     FListed[0] = FListed[1] = 0;
   }
   void Assign(const TMidiNoteList& Other);
+  // Drops the notes of Channel, the others keeping their order.
+  void RemoveChannel(int32_t Channel) {
+    int Kept = 0;
+    for (int I = 0; I < FCount; ++I) {
+      const TMidiNoteItem Item = FItems[I];
+      if (Item.Channel == Channel) {
+        FListed[static_cast<uint32_t>(Item.Note) >> 6] &= ~(uint64_t{1} << (Item.Note & 63));
+        continue;
+      }
+      FItems[Kept++] = Item;
+    }
+    FCount = Kept;
+  }
 
 private:
   // Marks a MIDI note number (0..127) as listed; false when it already was.

@@ -171,6 +171,44 @@ void TChordEngine::CountChordEnd(double BlockStart, uint32_t Frames) {
 }
 
 // Those that find the output full wait, due at once, for the next block.
+void TChordEngine::Panic(int32_t Channel, int32_t Offset) {
+  TMidiEvents& Events = *FEvents;
+  int Room = FPort.Room();
+  int Kept = 0;
+  for (int i = 0; i < Events.Count(); ++i) {
+    const TMidiEvent E = Events.Items(i);
+    if (E.Channel != Channel) {
+      Events.Items(Kept++) = E;
+    } else if (E.Kind == TMidiEvents::kNoteOff) {
+      // Those that find the output full wait, due at once, for the next block.
+      if (Room > 0) {
+        FPort.NoteOff(E.Channel, E.Note, E.Velocity, Offset);
+        --Room;
+      } else {
+        Events.Items(Kept++) = TMidiEvent{0, E.Channel, E.Note, E.Velocity, TMidiEvents::kNoteOff};
+      }
+    }
+  }
+  Events.Truncate(Kept);
+  const TMidiNoteList& Notes = *FNotes;
+  for (int j = 0; j < Notes.Count(); ++j) {
+    const TMidiNoteItem& N = Notes.Items(j);
+    if (N.Channel != Channel) continue;
+    if (Room > 0) {
+      FPort.NoteOff(N.Channel, N.Note, N.Velocity, Offset);
+      --Room;
+    } else {
+      Events.AddEvent(TMidiEvents::kNoteOff, N.Channel, N.Note, N.Velocity, 0);
+    }
+  }
+  FNotes->RemoveChannel(Channel);
+  // The chord has gone with its channel: its key's release ends nothing.
+  if (Events.Count() == 0 && FNotes->Count() == 0) {
+    FSwitches->SetLastNote(-1);
+    FEndsIn = 0;
+  }
+}
+
 int TChordEngine::SendAtStop() {
   TMidiEvents& Events = *FEvents;
   int Room = FPort.Room();

@@ -81,6 +81,9 @@ public:
   // [audio] The queued note-offs go out now, then one for every note still sounding: nothing is left
   // sounding once the transport stands. Returns the room left in the output.
   int SendAtStop();
+  // [audio] A host's All Notes Off or All Sound Off for Channel, Offset frames into the block: its
+  // queued note-ons go, its queued note-offs and one for each of its sounding notes go out now.
+  void Panic(int32_t Channel, int32_t Offset);
   // [audio] What is due in the block goes out; a chord that ends by itself ends first.
   void Dispatch(double BlockStart, uint32_t Frames) {
     if (FEndsIn > 0) [[unlikely]]

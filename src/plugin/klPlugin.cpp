@@ -158,8 +158,17 @@ void TVSTPlugin::NoteIn(int32_t Channel, uint8_t Kind, int32_t Data1, int32_t Da
     // Also when the key went through as well: a key pressed again while its chord sounded.
     FEngine.KeyUp(Data1, NoteTime);
   } else {
+    // All Sound Off and All Notes Off end what the channel's chords have sounding or queued first.
+    if (Kind == 0xB0 && (Data1 == 120 || Data1 == 123)) [[unlikely]]
+      FEngine.Panic(Channel, Delta);
     FPort.PassThrough(Kind, Channel, Data1, Data2, Delta);
   }
+}
+
+void TVSTPlugin::SetProcessing(bool On) {
+  TVSTPluginBase::SetProcessing(On);
+  // The host stops calling for blocks: what sounds is released at the first block it calls again.
+  if (!On) FReleaseDue.store(true, std::memory_order_release);
 }
 
 void TVSTPlugin::PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time) {
@@ -195,8 +204,17 @@ void TVSTPlugin::VSTModuleProcess32Replacing(const float* const* Inputs, float* 
   RunBlock(Playing, Playing ? Transport.Position : 0, SampleFrames);
 }
 
+void TVSTPlugin::ReleaseAfterSuspend() {
+  FReleaseDue.store(false, std::memory_order_relaxed);
+  FEngine.Switches().SetLastNote(-1);
+  int Room = FEngine.SendAtStop();
+  FLearner.SendPassedKeysOff(Room);
+}
+
 void TVSTPlugin::RunBlock(bool Playing, double Position, uint32_t Frames) {
   FPreviews.CountBlock();
+  if (FReleaseDue.load(std::memory_order_relaxed)) [[unlikely]]
+    ReleaseAfterSuspend();
   double BlockStart = 0;
   switch (FEngine.Transport(Playing, Position, Frames, BlockStart)) {
     case TChordEngine::ttStarted: SetLearnMode(lmNone); break;

@@ -32,6 +32,8 @@ public:
     TVSTPluginBase::AudioCallEnter();
     if (FEngine.Ready()) FEngine.Switches().EnterCall();
   }
+  // [ui] A host that suspends the plug-in: what sounds is released at the first block after.
+  void SetProcessing(bool On) override;
   void VSTModuleProcessMidi(const TEngineMidi& Event) override;  // [audio]
   void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                    uint32_t SampleFrames) override;  // [audio]
@@ -75,13 +77,14 @@ private:
 
   void AddParameters();
   void StoreValue(int Index, float Value);
-  // [audio] One channel message in, Delta frames into the coming block (0 while the transport
-  // stands still), with the transport as the host reports it for the block.
+  // [audio] One channel message in, Delta frames into the coming block, with the transport as the
+  // host reports it for the block.
   void NoteIn(int32_t Channel, uint8_t Kind, int32_t Data1, int32_t Data2, int32_t Delta, bool Playing,
               double Position);
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   // [audio] One block of Frames; Position is the transport's while it plays.
   void RunBlock(bool Playing, double Position, uint32_t Frames);
+  [[gnu::noinline]] void ReleaseAfterSuspend();  // [audio] the first block after the host suspended
   void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) override;  // [ui]
 
   TBlockPort FPort{*this};
@@ -91,5 +94,6 @@ private:
                          }};
   TPreviewPlayer FPreviews;
   std::atomic<int32_t> LearnedOctave{-1};  // [audio] writes, [ui] takes
+  std::atomic<bool> FReleaseDue{false};    // [ui] sets at a suspend, [audio] takes at the next block
   TChordSetup FLoading;                    // a state load's slots, read apart until they are published
 };

@@ -198,3 +198,55 @@ TEST_F(ChordsHostTest, AStopWithAKeyHeldSendsItsChordOffAndTheReleaseSendsNothin
 }
 
 }  // namespace
+
+namespace {
+
+// A host's panic (All Sound Off, All Notes Off) for the chord's channel, with one chord note
+// sounding and one waiting for its start delay: the sounding note ends at the message's frame,
+// before the message; the waiting one never sounds, and the key's later release sends nothing.
+TEST_F(ChordsHostTest, APanicEndsWhatIsSoundingAndWhatIsQueued) {
+  for (const int Controller : {120, 123}) {
+    SCOPED_TRACE(Controller);
+    TTestHost Fresh(HarmoloLibraryPath());
+    Fresh.SetSampleRate(44100);
+    Fresh.SetBlockSize(512);
+    Fresh.Resume();
+    TVstParameterProperties P;
+    ASSERT_TRUE(Fresh.ParamProperties(kNote2Start, P));
+    Fresh.SetParam(kNote2Start, 500.0f / float(P.maxInteger - P.minInteger));  // 500 ms: 22050 frames
+    Fresh.Transport.Playing = true;
+    Fresh.Transport.SamplePos = 0;
+    Fresh.ProcessBlock({On(60, 100, 8)}, 512);
+    Fresh.Transport.SamplePos = 512;
+    Fresh.ProcessBlock({TTestHost::Midi(0xB0, uint8_t(Controller), 0, 40)}, 512);
+    // Blocks well past the second note's start, then the key's release.
+    for (int i = 2; i < 60; ++i) {
+      Fresh.Transport.SamplePos = 512.0 * i;
+      Fresh.ProcessBlock(i == 50 ? std::vector<TVstMidiEvent>{Off(60, 0)} : std::vector<TVstMidiEvent>{}, 512);
+    }
+    std::vector<std::tuple<int, int, int, int>> Got;
+    for (const auto& E : Fresh.Received) Got.push_back({int(E.Block), E.Status, E.Data1, E.DeltaFrames});
+    EXPECT_EQ(Got, (std::vector<std::tuple<int, int, int, int>>{{0, 0x90, 60, 8},
+                                                                 {0, 0x90, 67, 8},
+                                                                 {1, 0x80, 60, 40},
+                                                                 {1, 0x80, 67, 40},
+                                                                 {1, 0xB0, Controller, 40}}));
+  }
+}
+
+// The host suspends the plug-in with a chord held: nothing of it sounds once processing resumes.
+TEST_F(ChordsHostTest, ASuspendWithAChordHeldLeavesNoNoteSounding) {
+  Host.Transport.Playing = true;
+  Block({On(60, 100, 3)});
+  ASSERT_EQ(Notes().size(), 3u);
+  Host.Dispatch(vst::effMainsChanged, 0, 0);
+  Host.Dispatch(vst::effMainsChanged, 0, 1);
+  Host.Received.clear();
+  Block();
+  EXPECT_EQ(Notes(), (TOuts{{1, 0x80, 60, 0}, {1, 0x80, 64, 0}, {1, 0x80, 67, 0}}));
+  Host.Received.clear();
+  Block({Off(60, 0)});
+  EXPECT_TRUE(Notes().empty()) << "the key's release finds nothing to end";
+}
+
+}  // namespace
