@@ -170,17 +170,20 @@ void TChordEngine::CountChordEnd(double BlockStart, uint32_t Frames) {
     FEndsIn -= Frames;
 }
 
-// Those that find the output full wait, due at once, for the next block.
-void TChordEngine::Panic(int32_t Channel, int32_t Offset) {
+// The queued note-ons of Channel (every channel: -1) go, its queued note-offs and one for each of
+// its sounding notes go out now, at Offset. Those that find the output full wait, due at once, for
+// the next block; the queue keeps room for a note-off of every sounding note (NoteOnRoom), so none
+// is lost. Returns the room left in the output.
+int TChordEngine::EndNow(int32_t Channel, int32_t Offset) {
   TMidiEvents& Events = *FEvents;
   int Room = FPort.Room();
+  auto Ends = [Channel](int32_t Of) { return Channel < 0 || Of == Channel; };
   int Kept = 0;
   for (int i = 0; i < Events.Count(); ++i) {
     const TMidiEvent E = Events.Items(i);
-    if (E.Channel != Channel) {
+    if (!Ends(E.Channel)) {
       Events.Items(Kept++) = E;
     } else if (E.Kind == TMidiEvents::kNoteOff) {
-      // Those that find the output full wait, due at once, for the next block.
       if (Room > 0) {
         FPort.NoteOff(E.Channel, E.Note, E.Velocity, Offset);
         --Room;
@@ -193,7 +196,7 @@ void TChordEngine::Panic(int32_t Channel, int32_t Offset) {
   const TMidiNoteList& Notes = *FNotes;
   for (int j = 0; j < Notes.Count(); ++j) {
     const TMidiNoteItem& N = Notes.Items(j);
-    if (N.Channel != Channel) continue;
+    if (!Ends(N.Channel)) continue;
     if (Room > 0) {
       FPort.NoteOff(N.Channel, N.Note, N.Velocity, Offset);
       --Room;
@@ -201,41 +204,24 @@ void TChordEngine::Panic(int32_t Channel, int32_t Offset) {
       Events.AddEvent(TMidiEvents::kNoteOff, N.Channel, N.Note, N.Velocity, 0);
     }
   }
-  FNotes->RemoveChannel(Channel);
+  if (Channel < 0)
+    FNotes->Clear();
+  else
+    FNotes->RemoveChannel(Channel);
+  return Room;
+}
+
+void TChordEngine::Panic(int32_t Channel, int32_t Offset) {
+  EndNow(Channel, Offset);
   // The chord has gone with its channel: its key's release ends nothing.
-  if (Events.Count() == 0 && FNotes->Count() == 0) {
+  if (FEvents->Count() == 0 && FNotes->Count() == 0) {
     FSwitches->SetLastNote(-1);
     FEndsIn = 0;
   }
 }
 
 int TChordEngine::SendAtStop() {
-  TMidiEvents& Events = *FEvents;
-  int Room = FPort.Room();
-  int Kept = 0;
-  for (int i = 0; i < Events.Count(); ++i) {
-    const TMidiEvent E = Events.Items(i);
-    if (E.Kind != TMidiEvents::kNoteOff) continue;
-    if (Room > 0) {
-      FPort.NoteOff(E.Channel, E.Note, E.Velocity, 0);
-      --Room;
-    } else {
-      Events.Items(Kept++) = TMidiEvent{0, E.Channel, E.Note, E.Velocity, TMidiEvents::kNoteOff};
-    }
-  }
-  Events.Truncate(Kept);
-  // The queue keeps room for a note-off of every sounding note (NoteOnRoom), so none is lost.
-  const TMidiNoteList& Notes = *FNotes;
-  for (int j = 0; j < Notes.Count(); ++j) {
-    const TMidiNoteItem& N = Notes.Items(j);
-    if (Room > 0) {
-      FPort.NoteOff(N.Channel, N.Note, N.Velocity, 0);
-      --Room;
-    } else {
-      Events.AddEvent(TMidiEvents::kNoteOff, N.Channel, N.Note, N.Velocity, 0);
-    }
-  }
-  FNotes->Clear();
+  const int Room = EndNow(-1, 0);
   FEndsIn = 0;
   FSampleCounter = 0;
   return Room;

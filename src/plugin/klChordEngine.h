@@ -96,6 +96,7 @@ private:
 
   void QueueChord(const int32_t* Offsets, int Count, int32_t Channel, int32_t Key, int32_t Velocity, double Time);
   void QueueRelease(double Time, bool Immediate);
+  int EndNow(int32_t Channel, int32_t Offset);
   void CountChordEnd(double BlockStart, uint32_t Frames);
   void DispatchDue(double BlockStart, uint32_t Frames);
   template <bool FullCheck>
