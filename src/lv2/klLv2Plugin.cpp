@@ -100,7 +100,7 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features, 
   FUrid = {Id(LV2_ATOM__Sequence), Id(LV2_ATOM__Chunk),     Id(LV2_ATOM__Object),  Id(LV2_ATOM__Blank),
            Id(LV2_ATOM__Float),    Id(LV2_ATOM__Double),    Id(LV2_ATOM__Int),     Id(LV2_ATOM__Long),
            Id(LV2_MIDI__MidiEvent), Id(LV2_TIME__Position), Id(LV2_TIME__speed),   Id(LV2_TIME__frame),
-           Id(HARMOLO_LV2_STATE_KEY)};
+           Id(HARMOLO_LV2_STATE_KEY), Id(LV2_STATE__StateChanged)};
   for (uint32_t High = 0; High < 16; ++High)
     FMidiHeads[High] = static_cast<uint64_t>(FUrid.MidiEvent) << 32 | kMidiSizes[High];
   // The host always tells the transport through its positions: stopped until it says otherwise.
@@ -405,15 +405,16 @@ void TLv2Harmolo::BeginMidiOut(uint32_t Frames) {
 // host's buffer has no room for waits for the next block. The host gave the room for the
 // sequence's body (its unit and events) as the sequence's size.
 void TLv2Harmolo::WriteMidiOut(uint32_t Frames) {
+  if (FStateChangedDue.load(std::memory_order_relaxed)) [[unlikely]]
+    WriteStateChanged();
   TEngineMidiOut& Output = *FOutput;
   const int RecordCount = Output.Count;
   if (RecordCount == 0 && FOrdered.Waiting() == 0) [[likely]]
     return;
   int Count = 0;
   const TEngineMidi* Ordered = FOrdered.Order(Output.Records, RecordCount, Frames, Count);
-  const uint32_t Room = FMidiOut && FOutCapacity >= sizeof(LV2_Atom_Sequence_Body)
-                            ? (FOutCapacity - static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body))) / kMidiOutBytes
-                            : 0;
+  const uint32_t Room =
+      FMidiOut && FOutCapacity >= FMidiOut->atom.size ? (FOutCapacity - FMidiOut->atom.size) / kMidiOutBytes : 0;
   const int Fit = static_cast<int>(std::min<uint32_t>(Room, static_cast<uint32_t>(Count)));
   if (Fit > 0) {
     // Kept in locals: the writes into the host's buffer would otherwise make every member reload.
@@ -435,6 +436,22 @@ void TLv2Harmolo::WriteMidiOut(uint32_t Frames) {
   if (Fit < Count) [[unlikely]]
     FOrdered.Unsent(Ordered, Count, Fit);
   Output.Count = 0;
+}
+
+// A state:StateChanged object at the block's first frame, ahead of its MIDI: hosts mark the
+// project modified. Without room it waits for the next block.
+void TLv2Harmolo::WriteStateChanged() {
+  constexpr uint32_t kBytes = sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object_Body);
+  if (!FMidiOut || FMidiOut->atom.size + kBytes > FOutCapacity) return;
+  if (!FStateChangedDue.exchange(false, std::memory_order_acquire)) return;
+  auto* Event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(&FMidiOut->body) + FMidiOut->atom.size);
+  Event->time.frames = 0;
+  auto* Object = reinterpret_cast<LV2_Atom_Object*>(&Event->body);
+  Object->atom.type = FUrid.AtomObject;
+  Object->atom.size = sizeof(LV2_Atom_Object_Body);
+  Object->body.id = 0;
+  Object->body.otype = FUrid.StateChanged;
+  FMidiOut->atom.size += kBytes;
 }
 
 // ---- the engine's notices ------------------------------------------------------------------

@@ -64,7 +64,8 @@ public:
   // ---- the engine's notices --------------------------------------------------------------
   void ParameterChanged(int Index, float Value) override;  // [any] to the editor's port write
   void ParameterGesture(int Index, bool Begin) override;   // [ui] the editor's touch
-  void StateChanged() override {}                          // [any]
+  // [any] state:StateChanged on the output port, written by the next block.
+  void StateChanged() override { FStateChangedDue.store(true, std::memory_order_release); }
   bool RequestEditorSize(int Width, int Height) override;  // [ui] through the editor's ui:resize
   std::string HostProduct() override { return {}; }        // [ui] LV2 hosts do not say
 
@@ -89,11 +90,12 @@ private:
   void FlushMidiIn(int Count);
   void BeginMidiOut(uint32_t Frames);
   [[gnu::noinline]] void WriteMidiOut(uint32_t Frames);
+  [[gnu::noinline]] void WriteStateChanged();
   void ForgetPortChanges();
 
   struct TUrids {
     LV2_URID AtomSequence, AtomChunk, AtomObject, AtomBlank, AtomFloat, AtomDouble, AtomInt, AtomLong;
-    LV2_URID MidiEvent, TimePosition, TimeSpeed, TimeFrame, StateKey;
+    LV2_URID MidiEvent, TimePosition, TimeSpeed, TimeFrame, StateKey, StateChanged;
   } FUrid{};
   // A MIDI record's atom header (its size, then its type) by the status's high half.
   std::array<uint64_t, 16> FMidiHeads{};
@@ -128,4 +130,5 @@ private:
   static constexpr int kBatch = 1024;
   TEngineMidi FMidiIn[kBatch]{};
   TOrderedMidiOut FOrdered;  // the engine's output in time order, with what waits for a later block
+  std::atomic<bool> FStateChangedDue{false};  // the host is still to hear that the state changed
 };

@@ -166,6 +166,11 @@ std::vector<TLv2Midi> TLv2TestHost::Run(uint32_t Frames, const std::vector<TLv2M
   std::vector<TLv2Midi> Out;
   const auto* Seq = reinterpret_cast<const LV2_Atom_Sequence*>(FOut.data());
   LV2_ATOM_SEQUENCE_FOREACH(Seq, E) {
+    if (E->body.type == Map(LV2_ATOM__Object)) {
+      const auto* Object = reinterpret_cast<const LV2_Atom_Object*>(&E->body);
+      if (Object->body.otype == Map(LV2_STATE__StateChanged)) ++StateChanges;
+      continue;
+    }
     const auto* B = reinterpret_cast<const uint8_t*>(&E->body + 1);
     Out.push_back({E->time.frames, B[0], E->body.size > 1 ? B[1] : uint8_t{0}, E->body.size > 2 ? B[2] : uint8_t{0}});
   }

@@ -39,6 +39,8 @@ public:
   std::vector<float> Controls;
   void SetControls(const std::vector<float>& Values) { std::copy(Values.begin(), Values.end(), Controls.begin()); }
   std::vector<uint32_t> ControlPorts;
+  // state:StateChanged objects the plug-in has written to its output so far (Run).
+  int StateChanges = 0;
   // The room the host offers for the output sequence's body, at most its whole buffer.
   uint32_t OutputRoom = UINT32_MAX;
 
