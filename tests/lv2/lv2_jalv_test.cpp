@@ -250,6 +250,37 @@ TEST_F(JalvTest, EditorIsDrawnInTheHostsWindowAndShowsTheHostsValues) {
   EXPECT_NE(Turned.Pixels, Default.Pixels);
 }
 
+// In a real host the chord setup page opens over the note page, inside the editor, and "Back"
+// (where "Chord Setup" is) closes it again.
+TEST_F(JalvTest, TheChordSetupPageOpensAndClosesInTheHostsWindow) {
+  const TScreenRect Frame = Open({});
+  ASSERT_GT(Frame.W, 0);
+  // The pointer waits in the screen's corner, off the editor, so that no control shows it.
+  auto Away = [&] {
+    Screen.MoveMouse(1279, 799);
+    Screen.Sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // apart from a double click, too
+  };
+  auto Press = [&](int X, int Y) {
+    Screen.MoveMouse(Frame.X + X, Frame.Y + Y);
+    Screen.Sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Screen.Button(1, true);
+    Screen.Sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Screen.Button(1, false);
+    Away();
+  };
+  // The note rows: "Chord Setup" below them keeps the keyboard's focus ring once pressed.
+  const TScreenRect Rows{Frame.X, Frame.Y, Frame.W, 500};
+  Away();
+  const TScreenPicture Editor = Screen.Grab(Rows);
+  Press(645, 528);  // "Chord Setup"
+  EXPECT_NE(Screen.Grab(Rows).Pixels, Editor.Pixels) << "the page shows";
+  Press(645, 528);  // "Back"
+  EXPECT_EQ(Screen.Grab(Rows).Pixels, Editor.Pixels) << "the note page again";
+}
+
 // jalv's console host cannot embed: it shows the editor through the show interface, in the
 // editor's own window.
 TEST_F(JalvTest, ConsoleHostShowsTheEditorInItsOwnWindow) {

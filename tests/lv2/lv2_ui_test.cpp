@@ -288,6 +288,29 @@ TEST_F(Lv2UiTest, TheHostsScaleFactorDrivesFollowSystem) {
   EXPECT_EQ(std::make_pair(Editor[0].W, Editor[0].H), std::make_pair(885, 690));
 }
 
+// Leaving the chord setup page stores the slots, outside the parameters: the host hears
+// state:StateChanged on the output port, and no port is written for it.
+TEST_F(Lv2UiTest, AChordSetupEditTellsTheHostTheStateChanged) {
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  Open(&Window);
+  const int Before = Plugin.StateChanges;
+  for (int Press = 0; Press < 2; ++Press) {  // "Chord Setup", then "Back" where it was
+    Screen.MoveMouse(645, 528);
+    // Apart from the press before: two presses at one place within a moment are a double click.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Idle(3);
+    Screen.Button(1, true);
+    Idle(3);
+    Screen.Button(1, false);
+    Idle(6);
+    Screen.MoveMouse(1000, 700);
+    Idle(3);
+  }
+  Idle();
+  EXPECT_EQ(Plugin.StateChanges, Before + 1);
+  EXPECT_TRUE(Host.Writes.empty());
+}
+
 TEST_F(Lv2UiTest, ValueTheHostPutsInAPortShowsInTheEditor) {
   THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
   Open(&Window);
