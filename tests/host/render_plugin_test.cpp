@@ -314,3 +314,16 @@ TEST_F(RenderTest, SavedStateLoadsBackAsAPreset) {
             (std::vector<TNote>{{0, 60, 100}, {0, 67, 100}, {19, 63, 100}}));
   EXPECT_EQ(FolderContents(), (std::set<std::string>{"out.mid", "state.kelvanep"}));
 }
+
+// Played live into a host whose transport stands, each chord note starts at its key's own frame
+// plus its row's delay: the same output as with the transport playing, whatever the block size.
+TEST_F(RenderTest, PlayedLiveTheChordsComeAsWithTheTransportPlaying) {
+  for (const char* Block : {"64", "512", "2048"}) {
+    SCOPED_TRACE(Block);
+    const std::vector<std::string> Args = {"--block", Block, "--param", "Note2 Start=10", "--param", "Note3 Start=20"};
+    const std::vector<uint8_t> Playing = RenderMelody(Args).Serialize();
+    std::vector<std::string> Live = Args;
+    Live.push_back("--live");
+    EXPECT_EQ(RenderMelody(Live).Serialize(), Playing);
+  }
+}

@@ -169,6 +169,32 @@ TEST(Lv2Midi, PlayedLiveIntoAStoppedHostAChordStartsAtItsKeysFrame) {
   }
 }
 
+// A host's panic with one chord note sounding and one waiting for its start delay: the sounding
+// one ends at the message's frame, before the message; the waiting one never sounds. A suspend
+// with a chord held leaves nothing sounding once the host runs the plug-in again.
+TEST(Lv2Midi, APanicAndASuspendLeaveNoNoteSounding) {
+  TLv2TestHost Host(HarmoloBundlePath());
+  Host.Controls[6] = 500;  // Note2 Start: 22050 frames
+  std::vector<TLv2Midi> Out = Host.Run(256, {{8, 0x90, 60, 100}});
+  ASSERT_EQ(NoteOns(Out), 2);
+  Out = Host.Run(256, {{40, 0xB0, 123, 0}});
+  ASSERT_EQ(Out.size(), 3u);
+  EXPECT_EQ(Out[0].Status, 0x80);
+  EXPECT_EQ(Out[1].Status, 0x80);
+  EXPECT_EQ(Out[2].Status, 0xB0);
+  for (const TLv2Midi& M : Out) EXPECT_EQ(M.Frame, 40);
+  for (int b = 0; b < 100; ++b) EXPECT_EQ(NoteOns(Host.Run(256, {})), 0) << "block " << b;
+
+  Host.Controls[6] = 0;
+  ASSERT_EQ(NoteOns(Host.Run(256, {{0, 0x90, 62, 100}})), 3);
+  lilv_instance_deactivate(Host.Instance());
+  lilv_instance_activate(Host.Instance());
+  Out = Host.Run(256, {});
+  ASSERT_EQ(Out.size(), 3u);
+  for (const TLv2Midi& M : Out) EXPECT_EQ(M.Status, 0x80);
+  EXPECT_TRUE(Host.Run(256, {{5, 0x80, 62, 0}}).empty()) << "the key's release finds nothing to end";
+}
+
 TEST(Lv2Midi, ChordsFollowTheHostsTransport) {
   TLv2TestHost Host(HarmoloBundlePath());
   // Stopped, played live: each chord note at its key's own frame.

@@ -36,7 +36,7 @@ void TRender::Schedule(int Slot) {
 }
 
 void TRender::PlayBlocks() {
-  FHost.Transport.Playing = true;
+  FHost.Transport.Playing = !FLive;
   FHost.Transport.SampleRate = static_cast<double>(FSampleRate);
   size_t Next = 0;
   int64_t BlockStart = 0;
@@ -47,7 +47,7 @@ void TRender::PlayBlocks() {
     PlayBlock(BlockStart, Next);
     BlockStart += FBlockSize;
   }
-  StopTransport(BlockStart);
+  if (!FLive) StopTransport(BlockStart);
 }
 
 void TRender::PlayBlock(int64_t BlockStart, size_t& Next) {

@@ -22,6 +22,8 @@ class TRender {
 public:
   // The host is set up already (rate, block size, resumed, state and parameters applied).
   TRender(TTestHost& Host, const TMidiFile& Input, int64_t SampleRate, int32_t BlockSize);
+  // Plays into a host whose transport stands (the default: a playing transport).
+  void SetLive(bool Live) { FLive = Live; }
 
   // Slot 0..11 is selected by its switch key before anything else is played; -1 leaves it.
   void Run(int Slot);
@@ -57,6 +59,7 @@ private:
   TTempoMap FTempoMap;
   int64_t FSampleRate;
   int32_t FBlockSize;
+  bool FLive = false;
   int64_t FFirstBlock = 0;
   std::vector<TScheduled> FSchedule;
   std::vector<int64_t> FBlockStarts;  // by block index - FFirstBlock

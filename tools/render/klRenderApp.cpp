@@ -82,6 +82,7 @@ int Render(const TRenderOptions& O, std::ostream& Out) {
   std::unique_ptr<TTestHost> Host = LoadPlugin(O);
   SetUpPlugin(*Host, O, Preset);
   TRender Render(*Host, Input, O.SampleRate, O.BlockSize);
+  Render.SetLive(O.Live);
   Render.Run(O.Slot);
   Host->Suspend();
   const std::vector<uint8_t> Midi = Render.OutputFile().Serialize();

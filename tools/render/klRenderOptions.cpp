@@ -45,6 +45,7 @@ const TOptionRow kOptions[] = {
     {"--slot", true, [](TRenderOptions& O, const std::string& V) { O.Slot = ParseSlot(V); }},
     {"--preset", true, [](TRenderOptions& O, const std::string& V) { O.PresetPath = V; }},
     {"--save-state", true, [](TRenderOptions& O, const std::string& V) { O.SaveStatePath = V; }},
+    {"--live", false, [](TRenderOptions& O, const std::string&) { O.Live = true; }},
 };
 
 const TOptionRow* FindOption(const std::string& Name) {
@@ -137,6 +138,7 @@ std::string RenderUsage() {
          "  --slot N|NAME         select chord slot 0..11 (or a default slot name such as Minor) first\n"
          "  --preset FILE         load a preset file into the plug-in before the parameters are set\n"
          "  --save-state FILE     write the plug-in's state after the render\n"
+         "  --live                play with the host's transport stopped, as a musician plays live\n"
          "  --info                show the plug-in's identity and parameters, then exit\n"
          "  --help                show this text\n";
 }

@@ -23,6 +23,7 @@ struct TRenderOptions {
   int Slot = -1;                    // 0..11, or -1 to keep the plug-in's selected slot
   std::string PresetPath;
   std::string SaveStatePath;
+  bool Live = false;  // played into a host whose transport stands, as a musician plays live
 };
 
 // Args without the program name. Throws EUsageError.
