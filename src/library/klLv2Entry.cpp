@@ -1,4 +1,5 @@
-// The LV2 library's one export: the plug-in's descriptor (and the editor's, where built).
+// The LV2 library's wiring: the plug-in's descriptor, made over the engine, and the editor made
+// known to it (the UI's descriptor is the format's own, src/formats/lv2).
 #include <new>
 #include <string_view>
 
@@ -8,6 +9,13 @@
 #include "klLv2Plugin.h"
 #include "klPluginFactory.h"
 #include "klLv2Ui.h"
+#if defined(HARMOLO_EDITOR)
+#include "klEditorHosting.h"
+
+void RegisterLv2Editor() { RegisterHarmoloEditor(); }
+#else
+void RegisterLv2Editor() {}
+#endif
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <lv2/urid/urid.h>
 
 #include "klEngine.h"
-#include "klEditorHosting.h"
 #include "klLv2Plugin.h"
 #include "klLv2X11.h"
 #include "klZoom.h"
@@ -207,11 +206,5 @@ const LV2UI_Descriptor GDescriptor = {HARMOLO_LV2_UI_URI, Instantiate, Cleanup, 
 extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(uint32_t Index) {
   return Index == 0 ? &GDescriptor : nullptr;
 }
-
-void RegisterLv2Editor() { RegisterHarmoloEditor(); }
-
-#else
-
-void RegisterLv2Editor() {}
 
 #endif
