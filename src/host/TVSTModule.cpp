@@ -99,9 +99,7 @@ TEngineIdentity TVSTModule::Identity() const {
 void TVSTModule::VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                              uint32_t SampleFrames) {
   (void)Inputs;
-  if (!Outputs) return;
-  for (int Channel = 0; Channel < NumOutputs; ++Channel)
-    if (Outputs[Channel]) std::fill_n(Outputs[Channel], SampleFrames, 0.0f);
+  WriteSilence(Outputs, SampleFrames);
 }
 
 intptr_t TVSTModule::VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "klEngine.h"
+#include "klSilence.h"
 
 // The module's design-time categories and flags, as the module platform names them; a format
 // hands them to its hosts as they are.
@@ -124,9 +125,38 @@ public:
   // still open goes first.
   virtual bool EditOpen(void* ParentWindow) { (void)ParentWindow; return false; }
   virtual void EditClose() {}  // [ui] closes the editor if one is open; harmless twice
+  // [audio] Silence into the block's outputs (null, or null channels, are skipped).
+  void WriteSilence(float* const* Outputs, uint32_t SampleFrames) {
+    if (!Outputs) return;
+    for (int Channel = 0; Channel < NumOutputs; ++Channel)
+      if (Outputs[Channel]) ::WriteSilence(Outputs[Channel], SampleFrames, FWideSilence);
+  }
   // [audio] Runs around every call that receives MIDI or runs a block.
   virtual void AudioCallEnter() {}
   virtual void AudioCallLeave() {}
+
+  // [audio] ReceiveMidi and ProcessBlock as a final module class runs them: its module events
+  // named directly, so that the compiler makes one call of the block's whole path. A module
+  // overrides the two engine functions with these where every instruction of a block counts.
+  template <class TModule>
+  static void ReceiveMidiOf(TModule& Module, const TEngineMidi* Events, int Count, const TEngineTransport& Transport) {
+    if (!Events || Count <= 0) return;
+    TVSTModule& Base = Module;
+    Base.FTransport = &Transport;
+    Module.TModule::AudioCallEnter();
+    for (int i = 0; i < Count; ++i) Module.TModule::VSTModuleProcessMidi(Events[i]);
+    Base.FTransport = &kNoTransport;
+    Module.TModule::AudioCallLeave();
+  }
+  template <class TModule>
+  static void ProcessBlockOf(TModule& Module, uint32_t Frames, const TEngineTransport& Transport, float* const* Audio) {
+    TVSTModule& Base = Module;
+    Base.FTransport = &Transport;
+    Module.TModule::AudioCallEnter();
+    Module.TModule::VSTModuleProcess32Replacing(nullptr, Audio, Frames);
+    Base.FTransport = &kNoTransport;
+    Module.TModule::AudioCallLeave();
+  }
 
   // ---- the engine, as the formats drive it (klEngine.h) ----------------------------------
   TEngineIdentity Identity() const override;
@@ -268,6 +298,7 @@ private:
   std::atomic<int32_t> FBlockSize{1024};
   std::atomic<int32_t> FCurrentProgram{0};
   double FHostEditorScale = 0;  // [ui]
+  const bool FWideSilence = SilenceWideStores();  // the processor's, asked once
   std::atomic<IModuleEditor*> FEditor{nullptr};
   bool FHostProductAsked = false;
   bool FInEditIdle = false;  // [ui] an idle call made from inside one does nothing

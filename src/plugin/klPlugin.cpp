@@ -198,10 +198,19 @@ void TVSTPlugin::LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) {
 
 void TVSTPlugin::VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
                                              uint32_t SampleFrames) {
-  TVSTPluginBase::VSTModuleProcess32Replacing(Inputs, Outputs, SampleFrames);
+  (void)Inputs;
+  WriteSilence(Outputs, SampleFrames);
   const TEngineTransport& Transport = BlockTransport();
   const bool Playing = Transport.Playing;
   RunBlock(Playing, Playing ? Transport.Position : 0, SampleFrames);
+}
+
+void TVSTPlugin::ReceiveMidi(const TEngineMidi* Events, int Count, const TEngineTransport& Transport) {
+  ReceiveMidiOf(*this, Events, Count, Transport);
+}
+
+void TVSTPlugin::ProcessBlock(uint32_t Frames, const TEngineTransport& Transport, float* const* Audio) {
+  ProcessBlockOf(*this, Frames, Transport, Audio);
 }
 
 void TVSTPlugin::ReleaseAfterSuspend() {

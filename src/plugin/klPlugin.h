@@ -13,7 +13,7 @@
 #include "klPreviewPlayer.h"
 #include "klVSTPluginBase.h"
 
-class TVSTPlugin : public TVSTPluginBase {
+class TVSTPlugin final : public TVSTPluginBase {
 public:
   static constexpr int kRowCount = TParameterTable::kRowCount;
   static constexpr int kParameterCount = TParameterTable::kCount;
@@ -35,8 +35,12 @@ public:
   // [ui] A host that suspends the plug-in: what sounds is released at the first block after.
   void SetProcessing(bool On) override;
   void VSTModuleProcessMidi(const TEngineMidi& Event) override;  // [audio]
-  void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
-                                   uint32_t SampleFrames) override;  // [audio]
+  // [audio] Inline in ProcessBlock, which hosts call: the idle block's path is one call.
+  [[gnu::always_inline]] inline void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
+                                                                uint32_t SampleFrames) override;
+  // [audio] The engine's block calls, each joined with the module events it runs.
+  void ReceiveMidi(const TEngineMidi* Events, int Count, const TEngineTransport& Transport) override;
+  void ProcessBlock(uint32_t Frames, const TEngineTransport& Transport, float* const* Audio) override;
 
   // [ui] The chord slots as the editor's chord setup page sees them.
   TChordSetup ChordSetupCopy() const override { return FEngine.Switches().Copy(); }
@@ -83,7 +87,7 @@ private:
               double Position);
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   // [audio] One block of Frames; Position is the transport's while it plays.
-  void RunBlock(bool Playing, double Position, uint32_t Frames);
+  [[gnu::always_inline]] inline void RunBlock(bool Playing, double Position, uint32_t Frames);
   [[gnu::noinline]] void ReleaseAfterSuspend();  // [audio] the first block after the host suspended
   void LearnedChordIn(int Row, uint32_t Turn, const TNoteSet& Notes) override;  // [ui]
 

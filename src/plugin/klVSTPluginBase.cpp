@@ -80,14 +80,6 @@ void TVSTPluginBase::MapController(int32_t Number, int32_t Value) {
   }
 }
 
-void TVSTPluginBase::VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
-                                                 uint32_t SampleFrames) {
-  (void)Inputs;
-  if (!Outputs) return;
-  for (int Channel = 0; Channel < NumOutputs; ++Channel)
-    if (Outputs[Channel]) std::memset(Outputs[Channel], 0, SampleFrames * sizeof(float));
-}
-
 void TVSTPluginBase::VSTModuleEditIdle() {
   // The platform gives the editor its idle time on every call; here the controls follow the
   // parameters (set from anywhere since the last call), then the hand-overs.

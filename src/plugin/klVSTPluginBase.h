@@ -65,8 +65,6 @@ public:
   void VSTModuleProcessMidi(const TEngineMidi& Event) override {
     if ((Event.Status & 0xF0) == 0xB0) ControllerIn(Event.Data1 & 0x7F, Event.Data2 & 0x7F);
   }
-  void VSTModuleProcess32Replacing(const float* const* Inputs, float* const* Outputs,
-                                   uint32_t SampleFrames) override;
   void VSTModuleEditIdle() override;
   // [ui] The host's mouse-wheel notice focuses the editor's control under the mouse.
   intptr_t VSTModuleVendorSpecific(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;

@@ -78,7 +78,7 @@ void KLVST_CALL ProcessProc(TVstEffect* Effect, float** Inputs, float** Outputs,
   TVst2Effect* Self = EffectOf(Effect);
   if (!Self) return;
   try {
-    Self->ProcessReplacing(nullptr, SampleFrames);
+    Self->RunBlock(nullptr, SampleFrames);
   } catch (...) {
   }
 }
@@ -88,7 +88,7 @@ void KLVST_CALL ProcessReplacingProc(TVstEffect* Effect, float** Inputs, float**
   TVst2Effect* Self = EffectOf(Effect);
   if (!Self) return;
   try {
-    Self->ProcessReplacing(Outputs, SampleFrames);
+    Self->RunBlock(Outputs, SampleFrames);
   } catch (...) {
   }
 }
@@ -370,13 +370,15 @@ const TEngineTransport& TVst2Effect::BlockTransport(int32_t Filter) {
   }
   // Read from the host's record at every call, as hosts keep it up to date in place.
   const TVstTimeInfo* Info = FTimeInfo;
-  FTransport = TEngineTransport{};
-  if (Info) {
-    FTransport.Known = true;
-    FTransport.Playing = (Info->flags & vst::kVstTransportPlaying) != 0;
-    FTransport.Position = Info->samplePos;
-    if (Info->flags & vst::kVstTempoValid) FTransport.Tempo = Info->tempo;
+  if (!Info) [[unlikely]] {
+    FTransport = TEngineTransport{};
+    return FTransport;
   }
+  const int32_t Flags = Info->flags;
+  FTransport.Known = true;
+  FTransport.Playing = (Flags & vst::kVstTransportPlaying) != 0;
+  FTransport.Position = Info->samplePos;
+  FTransport.Tempo = (Flags & vst::kVstTempoValid) ? Info->tempo : 0.0;
   return FTransport;
 }
 
@@ -398,7 +400,9 @@ intptr_t TVst2Effect::ProcessEvents(const TVstEvents* Events) {
   return 1;
 }
 
-void TVst2Effect::ProcessReplacing(float** Outputs, int32_t SampleFrames) {
+void TVst2Effect::ProcessReplacing(float** Outputs, int32_t SampleFrames) { RunBlock(Outputs, SampleFrames); }
+
+void TVst2Effect::RunBlock(float** Outputs, int32_t SampleFrames) {
   TAudioFlag Flag(FInAudioCall);
   FEngine->ProcessBlock(SampleFrames > 0 ? static_cast<uint32_t>(SampleFrames) : 0, BlockTransport(2), Outputs);
   FTransportAsked = false;  // the block has ended

@@ -26,6 +26,8 @@ public:
   // ---- the host's calls, as the record's functions make them ------------------------------
   intptr_t Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);  // [any] by opcode
   void ProcessReplacing(float** Outputs, int32_t SampleFrames);  // [audio]
+  // [audio] The same, inline in the record's two block functions: one call from the host in.
+  [[gnu::always_inline]] inline void RunBlock(float** Outputs, int32_t SampleFrames);
   void SetParameter(int32_t Index, float Normalised);            // [any]
   float GetParameter(int32_t Index);                             // [any]
 
@@ -43,7 +45,7 @@ private:
   intptr_t CallHost(int32_t Opcode, int32_t Index = 0, intptr_t Value = 0, void* Ptr = nullptr, float Opt = 0);
   float NormalisedOf(int Index, float Value) const;
   // [audio] The host's transport, asked once per block: its events and its processing call share it.
-  const TEngineTransport& BlockTransport(int32_t Filter);
+  [[gnu::always_inline]] inline const TEngineTransport& BlockTransport(int32_t Filter);
   intptr_t ProcessEvents(const TVstEvents* Events);  // [audio]
   void HandMidiOutToHost();                          // [audio]
   intptr_t ParameterText(int32_t Opcode, int32_t Index, char* Text);
