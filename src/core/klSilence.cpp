@@ -10,17 +10,16 @@
 namespace {
 
 #if defined(KL_WIDE_SILENCE)
-// Eight 32-byte stores a round: a block's few kilobytes in half the rounds of the C library's
-// general memset, whose entry alone costs a tenth of the whole.
-[[gnu::target("avx"), gnu::optimize("no-tree-loop-distribute-patterns")]] void ZeroWide(float* Samples,
-                                                                                      uint32_t Frames) {
+// Sixteen 32-byte stores a round: a block's few kilobytes in a quarter of the rounds of the C
+// library's general memset, whose entry alone costs a tenth of the whole.
+[[gnu::target("avx"), gnu::optimize("no-tree-loop-distribute-patterns")]] void ZeroWide(float* P, uint32_t Frames) {
   const __m256 Zero = _mm256_setzero_ps();
-  float* P = Samples;
-  float* const RoundsEnd = Samples + (Frames & ~63u);
-  for (; P != RoundsEnd; P += 64) {
-    _mm256_storeu_ps(P, Zero), _mm256_storeu_ps(P + 8, Zero), _mm256_storeu_ps(P + 16, Zero);
-    _mm256_storeu_ps(P + 24, Zero), _mm256_storeu_ps(P + 32, Zero), _mm256_storeu_ps(P + 40, Zero);
-    _mm256_storeu_ps(P + 48, Zero), _mm256_storeu_ps(P + 56, Zero);
+  float* const RoundsEnd = P + (Frames & ~127u);
+  for (; P != RoundsEnd; P += 128)
+    for (int i = 0; i < 128; i += 8) _mm256_storeu_ps(P + i, Zero);
+  if (Frames & 64u) {
+    for (int i = 0; i < 64; i += 8) _mm256_storeu_ps(P + i, Zero);
+    P += 64;
   }
   if (Frames & 63u) std::memset(P, 0, (Frames & 63u) * sizeof(float));
 }

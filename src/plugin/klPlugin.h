@@ -83,7 +83,7 @@ private:
   void StoreValue(int Index, float Value);
   // [audio] One channel message in, Delta frames into the coming block, with the transport as the
   // host reports it for the block.
-  void NoteIn(int32_t Channel, uint8_t Kind, int32_t Data1, int32_t Data2, int32_t Delta, bool Playing,
+  [[gnu::always_inline]] inline void NoteIn(int32_t Channel, uint8_t Kind, int32_t Data1, int32_t Data2, int32_t Delta, bool Playing,
               double Position);
   void PlayKey(int32_t Channel, int32_t Key, int32_t Velocity, double Time);  // [audio]
   // [audio] One block of Frames; Position is the transport's while it plays.

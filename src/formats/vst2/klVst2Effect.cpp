@@ -230,8 +230,10 @@ std::string TVst2Effect::HostProduct() {
 
 intptr_t TVst2Effect::Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   using namespace vst;
+  // A block's MIDI straight to its handler, past the dispatcher's other work.
+  if (Opcode == effProcessEvents) return ProcessEvents(static_cast<const TVstEvents*>(Ptr));
   IEngine& E = *FEngine;
-  if (Opcode != effProcessEvents && FStateChangedDue.load(std::memory_order_relaxed) &&
+  if (FStateChangedDue.load(std::memory_order_relaxed) &&
       FStateChangedDue.exchange(false, std::memory_order_relaxed))
     CallHost(audioMasterUpdateDisplay);
   switch (Opcode) {
@@ -267,7 +269,6 @@ intptr_t TVst2Effect::Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, vo
     case effEditIdle: E.IdleEditor(); return 0;
     case effGetChunk: return GetChunk(Index != 0, static_cast<void**>(Ptr));
     case effSetChunk: return SetChunk(Index != 0, static_cast<const uint8_t*>(Ptr), Value);
-    case effProcessEvents: return ProcessEvents(static_cast<const TVstEvents*>(Ptr));
     case effGetPlugCategory: return FIdentity.Category;
     case effGetEffectName: return CopyText(Ptr, FIdentity.Name, kVstMaxEffectNameLen);
     case effGetVendorString: return CopyText(Ptr, FIdentity.Vendor, kVstMaxVendorStrLen);
@@ -414,7 +415,9 @@ void TVst2Effect::HandMidiOutToHost() {
   const int Count = Out.Count;
   if (Count == 0) [[likely]]
     return;
-  for (int i = 0; i < Count; ++i) WriteMidiRecord(FMidiOut[i], Out.Records[i]);
+  TVstMidiEvent* __restrict To = FMidiOut;
+  const TEngineMidi* __restrict From = Out.Records;
+  for (int i = 0; i < Count; ++i) WriteMidiRecord(To[i], From[i]);
   FMidiOutList.numEvents = Count;
   CallHost(vst::audioMasterProcessEvents, 0, 0, &FMidiOutList, 0);
   Out.Count = 0;
