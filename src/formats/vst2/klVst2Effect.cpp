@@ -66,6 +66,7 @@ intptr_t KLVST_CALL DispatcherProc(TVstEffect* Effect, int32_t Opcode, int32_t I
   TVst2Effect* Self = EffectOf(Effect);
   if (!Self) return 0;
   try {
+    if (Opcode == vst::effProcessEvents) return Self->ProcessEvents(static_cast<const TVstEvents*>(Ptr));
     return Self->Dispatch(Opcode, Index, Value, Ptr, Opt);
   } catch (...) {
     return 0;
@@ -230,7 +231,6 @@ std::string TVst2Effect::HostProduct() {
 
 intptr_t TVst2Effect::Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   using namespace vst;
-  // A block's MIDI straight to its handler, past the dispatcher's other work.
   if (Opcode == effProcessEvents) return ProcessEvents(static_cast<const TVstEvents*>(Ptr));
   IEngine& E = *FEngine;
   if (FStateChangedDue.load(std::memory_order_relaxed) &&
@@ -391,7 +391,14 @@ intptr_t TVst2Effect::ProcessEvents(const TVstEvents* Events) {
     const TVstEvent* E = Events->events[i];
     if (!E || E->type != vst::kVstMidiType) continue;
     const auto* M = reinterpret_cast<const TVstMidiEvent*>(E);
-    FMidiIn[Count++] = TEngineMidi{M->deltaFrames, M->midiData[0], M->midiData[1], M->midiData[2], 0};
+    // The message's three bytes and a zero, as one little-endian word (the fourth byte is not ours).
+    static_assert(std::endian::native == std::endian::little);
+    uint32_t Bytes;
+    std::memcpy(&Bytes, M->midiData, 4);
+    Bytes &= 0x00FFFFFFu;
+    TEngineMidi& In = FMidiIn[Count++];
+    In.Offset = M->deltaFrames;
+    std::memcpy(&In.Status, &Bytes, 4);
     if (Count == kMidiInBatch) {
       FEngine->ReceiveMidi(FMidiIn, Count, BlockTransport(0));
       Count = 0;

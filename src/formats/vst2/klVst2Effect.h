@@ -24,7 +24,10 @@ public:
   TVstEffect* Effect() { return &FEffect; }
 
   // ---- the host's calls, as the record's functions make them ------------------------------
-  intptr_t Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);  // [any] by opcode
+  // [any] by opcode; effProcessEvents goes to ProcessEvents, which the record's dispatcher
+  // function calls itself, past this one's work.
+  [[gnu::noinline]] intptr_t Dispatch(int32_t Opcode, int32_t Index, intptr_t Value, void* Ptr, float Opt);
+  intptr_t ProcessEvents(const TVstEvents* Events);  // [audio] effProcessEvents
   void ProcessReplacing(float** Outputs, int32_t SampleFrames);  // [audio]
   // [audio] The same, inline in the record's two block functions: one call from the host in.
   [[gnu::always_inline]] inline void RunBlock(float** Outputs, int32_t SampleFrames);
@@ -46,7 +49,6 @@ private:
   float NormalisedOf(int Index, float Value) const;
   // [audio] The host's transport, asked once per block: its events and its processing call share it.
   [[gnu::always_inline]] inline const TEngineTransport& BlockTransport(int32_t Filter);
-  intptr_t ProcessEvents(const TVstEvents* Events);  // [audio]
   void HandMidiOutToHost();                          // [audio]
   intptr_t ParameterText(int32_t Opcode, int32_t Index, char* Text);
   intptr_t ParameterPropertiesOf(int32_t Index, TVstParameterProperties* Out);
