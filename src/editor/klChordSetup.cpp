@@ -143,7 +143,7 @@ void TfrmChordSetup::CreateControls() {
     btnMenu[size_t(I)] = Menu;
   }
 
-  lblOctaveSwitch = AddLabel(panPanel, "Octave Switch", {46, 402, 90, 21}, kLabelFont);
+  lblOctaveSwitch = AddLabel(panPanel, "Octave Switch", {46, 402, 110, 21}, kLabelFont);
   lblOctaveSwitch->Name = "lblOctaveSwitch";
 
   inputOctaveSwitch = panPanel->Add<TklNumericInput>();

@@ -2,7 +2,10 @@
 // of the delay sliders and their value menus, and the way to the chord setup page.
 #include "EditorFixture.h"
 
+#include <functional>
+
 #include "klChordSetup.h"
+#include "klLabel.h"
 
 namespace {
 using TTexts = std::vector<std::string>;
@@ -14,6 +17,23 @@ TTexts Captions(const TMenuItem* Parent) {
   return R;
 }
 TTexts Captions(const TPopupMenu* Menu) { return Captions(&Menu->Items); }
+void Walk(TWidget* W, const std::function<void(TWidget*)>& Visit) {
+  for (auto& C : W->Children()) {
+    Visit(C.get());
+    Walk(C.get(), Visit);
+  }
+}
+// The one-line labels of a window whose caption would not show whole (shortened with an ellipsis).
+TTexts ShortenedLabels(TWidget* Window) {
+  TTexts R;
+  Walk(Window, [&](TWidget* W) {
+    auto* L = dynamic_cast<TLabel*>(W);
+    if (!L || L->AutoSize || L->WordWrap || L->Caption().empty()) return;
+    const TAmpersand Amp = L->ShowAccelChar ? TAmpersand::Accelerator : TAmpersand::Literal;
+    if (FitText(L->Font, L->Caption(), L->Width(), Amp) != L->Caption()) R.push_back(L->Caption());
+  });
+  return R;
+}
 }  // namespace
 
 TEST(EditorTexts, SliderTextNamesTheValueAndTheTopOfTheBand) {
@@ -174,4 +194,21 @@ TEST_F(EditorFixture, ChordSetupPageOpensOverTheEditorAndIsFreedWhenItCloses) {
   // An octave learned with the page closed goes nowhere.
   Editor->SetLearnedOctave(5);
   EXPECT_TRUE(Editor->AcceptsInput());
+}
+
+// Every label of the note page and the chord setup page shows its whole caption in every skin: a
+// box a few pixels short of its text shows an ellipsis in place of the text's end.
+TEST_F(EditorFixture, EveryLabelShowsItsWholeCaptionInEverySkin) {
+  for (const char* Skin : {"Amakrits", "Carbon", "Light", "Luna", "Smokey"}) {
+    SCOPED_TRACE(Skin);
+    CloseEditor();
+    DeactivateSkin();
+    ActivateSkin(Skin);
+    OpenEditor();
+    EXPECT_EQ(ShortenedLabels(Editor.get()), TTexts{});
+    P.Click(At(Editor->btnSetup));
+    ASSERT_NE(Editor->ChordSetupPage, nullptr);
+    EXPECT_EQ(ShortenedLabels(Editor->ChordSetupPage), TTexts{});
+    Editor->ChordSetupPage->CloseModal(TModalResult::Cancel);
+  }
 }
