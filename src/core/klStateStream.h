@@ -74,6 +74,7 @@ public:
   double ReadFloat();
   std::string ReadString();
   size_t Position() const;
+  bool AtEnd() const { return FPos >= FSize; }  // nothing left to read
 
 private:
   void Require(size_t Pos, uint64_t Count) const;

@@ -1,5 +1,7 @@
 #include "klChordEngine.h"
 
+#include <cmath>
+
 #include "klCommon.h"
 #include "klPublished.h"
 
@@ -48,7 +50,9 @@ void TChordEngine::Destroy() {
 void TChordEngine::BindParameters(const TVSTParameterValues& Values) {
   FValues = &Values;
   for (const TParameterInfo& Info : TParameterTable::All())
-    if (!Info.Id.IsTranspose()) FRowItem[Info.Id.Row][Info.Id.Kind] = &Values.Items(Info.Index);
+    if (!Info.Id.IsGlobal()) FRowItem[Info.Id.Row][Info.Id.Kind] = &Values.Items(Info.Index);
+  FDelayUnit = &Values.Items(TParameterTable::IndexOf(TParameterId::Of(gkDelayUnit)));
+  FStrum = &Values.Items(TParameterTable::IndexOf(TParameterId::Of(gkStrum)));
 }
 
 // ---- chords ---------------------------------------------------------------------------------------
@@ -59,12 +63,22 @@ const TChordEngine::TRowPlan& TChordEngine::BuildRowPlan() {
   TRowPlan& P = FRowPlan;
   const double SamplesPerMs = static_cast<double>(Rate) / 1000.0;
   P.Random = 0;
+  P.EndRandom = 0;
+  P.NoteValues = FDelayUnit->IntValue() == duNoteValues;
   for (int Row = 0; Row < kRowCount; ++Row) {
     for (int Kind = 0; Kind < rkKindCount; ++Kind) P.Values[Row][Kind] = FRowItem[Row][Kind]->IntValue();
     const int32_t* V = P.Values[Row];
     P.StartSamples[Row] = V[rkStart] * SamplesPerMs;
     P.EndSamples[Row] = V[rkEnd] * SamplesPerMs;
-    if (V[rkStartRandom] > 0 || V[rkVelocityRandom] > 0) P.Random |= 1u << Row;
+    bool StartRandom = V[rkStartRandom] > 0, EndRandom = V[rkEndRandom] > 0;
+    if (P.NoteValues) {
+      for (int Kind = rkStart; Kind < rkVelocityScale; ++Kind)
+        P.Beats[Row][Kind] = TNoteValues::Beats(TNoteValues::IndexOf(FRowItem[Row][Kind]->Value()));
+      StartRandom = P.Beats[Row][rkStartRandom] > 0;
+      EndRandom = P.Beats[Row][rkEndRandom] > 0;
+    }
+    if (StartRandom || V[rkVelocityRandom] > 0) P.Random |= 1u << Row;
+    if (EndRandom) P.EndRandom |= 1u << Row;
   }
   P.Changes = Changes;
   P.Rate = Rate;
@@ -80,6 +94,9 @@ void TChordEngine::QueueChord(const int32_t* Offset, int NoteCount, int32_t Chan
       FEvents->AddEvent(TMidiEvents::kNoteOn, Channel, static_cast<int32_t>(Base), Velocity, Time);
     return;
   }
+  int32_t Strummed[kMaxStrum];
+  if (FStrum->IntValue() != stOff && NoteCount > 1) [[unlikely]]
+    Offset = StrumOrder(Offset, NoteCount, Strummed);
   const TRowPlan& Plan = RowPlan();
   if (Plan.Random & RowMask(NoteCount)) [[unlikely]] {
     QueueRandomChord(Plan, Offset, NoteCount, Base, Channel, Velocity, Time);
@@ -89,7 +106,7 @@ void TChordEngine::QueueChord(const int32_t* Offset, int NoteCount, int32_t Chan
   double RowTime[kRowCount];
   int32_t RowVelocity[kRowCount];
   for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
-    RowTime[Row] = Time + Plan.StartSamples[Row];
+    RowTime[Row] = Time + (Plan.NoteValues ? DelaySamples(Plan, Row, rkStart, false) : Plan.StartSamples[Row]);
     RowVelocity[Row] = ScaledVelocity(Velocity, Plan.Values[Row][rkVelocityScale]);
   }
   // Every note is written in the room reserved for the chord; one out of range is written over.
@@ -121,8 +138,10 @@ void TChordEngine::QueueRandomChord(const TRowPlan& Plan, const int32_t* Offsets
   const int Room = NoteOnRoom();
   int Added = 0;
   for (int i = 0; i < NoteCount && Added < Room; ++i) {
-    const int32_t* V = Plan.Values[std::min(i, kRowCount - 1)];
-    const double NoteTime = Time + WithRandom(V[rkStart], V[rkStartRandom], 1000) * SamplesPerMs;
+    const int Row = std::min(i, kRowCount - 1);
+    const int32_t* V = Plan.Values[Row];
+    const double NoteTime = Time + (Plan.NoteValues ? DelaySamples(Plan, Row, rkStart, true)
+                                                    : WithRandom(V[rkStart], V[rkStartRandom], 1000) * SamplesPerMs);
     const int32_t NoteVelocity =
         ScaledVelocity(Velocity, WithRandom(V[rkVelocityScale], V[rkVelocityRandom], 100));
     const int64_t Note = Base + Offsets[i];
@@ -130,6 +149,38 @@ void TChordEngine::QueueRandomChord(const TRowPlan& Plan, const int32_t* Offsets
     Out[Added++] = TMidiEvent{NoteTime, Channel, static_cast<int32_t>(Note), NoteVelocity, TMidiEvents::kNoteOn};
   }
   FEvents->Commit(Added);
+}
+
+double TChordEngine::DelaySamples(const TRowPlan& P, int Row, TRowKind Kind, bool Draw) {
+  const double PerBeat = SamplesPerBeat(P);
+  const double Beats = P.Beats[Row][Kind];
+  const double RangeBeats = P.Beats[Row][Kind + 1];
+  if (!Draw || RangeBeats <= 0) return Beats * PerBeat;
+  // The draw counts whole milliseconds, as without note values; the sum stops at a whole note.
+  const double MsPerBeat = 60000.0 / FTempo;
+  const auto Range = static_cast<int32_t>(std::min(std::floor(RangeBeats * MsPerBeat + 0.5), 1e9));
+  const double Ms = std::min(Beats * MsPerBeat + FRandom.UpTo(Range), TNoteValues::Beats(TNoteValues::kCount - 1) * MsPerBeat);
+  return Ms * (P.Rate / 1000.0);
+}
+
+const int32_t* TChordEngine::StrumOrder(const int32_t* Offsets, int& Count, int32_t* Ordered) {
+  Count = std::min(Count, kMaxStrum);
+  std::copy(Offsets, Offsets + Count, Ordered);
+  TStrum Strum = static_cast<TStrum>(std::clamp<int32_t>(FStrum->IntValue(), stOff, stCount - 1));
+  if (Strum == stAlternate) {
+    Strum = FAlternateDown ? stDown : stUp;
+    FAlternateDown = !FAlternateDown;
+  }
+  switch (Strum) {
+    case stUp: std::stable_sort(Ordered, Ordered + Count); break;
+    case stDown: std::stable_sort(Ordered, Ordered + Count, [](int32_t A, int32_t B) { return A > B; }); break;
+    case stRandom:
+      // Each order equally likely: every note drawn from those not yet placed.
+      for (int i = Count - 1; i > 0; --i) std::swap(Ordered[i], Ordered[FRandom.UpTo(i)]);
+      break;
+    default: break;
+  }
+  return Ordered;
 }
 
 void TChordEngine::QueueRelease(double Time, bool Immediate) {
@@ -150,8 +201,11 @@ void TChordEngine::QueueRelease(double Time, bool Immediate) {
     if (Plan) {
       const int Row = std::min(j, kRowCount - 1);
       const int32_t* V = Plan->Values[Row];
-      EventTime = V[rkEndRandom] > 0 ? Time + WithRandom(V[rkEnd], V[rkEndRandom], 1000) * SamplesPerMs
-                                     : Time + Plan->EndSamples[Row];
+      if (Plan->NoteValues)
+        EventTime = Time + DelaySamples(*Plan, Row, rkEnd, true);
+      else
+        EventTime = V[rkEndRandom] > 0 ? Time + WithRandom(V[rkEnd], V[rkEndRandom], 1000) * SamplesPerMs
+                                       : Time + Plan->EndSamples[Row];
     }
     const TMidiNoteItem& Item = Notes.Items(j);
     Out[j] = TMidiEvent{EventTime, Item.Channel, Item.Note, Item.Velocity, TMidiEvents::kNoteOff};

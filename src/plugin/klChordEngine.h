@@ -36,6 +36,9 @@ public:
   TChordSwitches& Switches() { return *FSwitches; }              // [any] each member says its thread
   const TChordSwitches& Switches() const { return *FSwitches; }  // [any]
   void SetTranspose(int32_t Semitones) { FTranspose.store(Semitones); }  // [any]
+  // [audio] The host's tempo for the keys that come next (beats per minute; 0 or none: 120): delays
+  // in note values become samples at the tempo their key or key-up came at.
+  void SetTempo(double Bpm) { FTempo = Bpm > 0 && Bpm < 1e6 ? Bpm : TNoteValues::kDefaultTempo; }
   float SampleRate() const { return FPort.SampleRate(); }                // [any]
 
   // [audio] When an event Delta frames into the coming block sounds; while the transport stands
@@ -123,7 +126,20 @@ private:
     double StartSamples[kRowCount] = {};
     double EndSamples[kRowCount] = {};
     uint32_t Random = 0;  // rows with start or velocity randomness, a bit each
+    uint32_t EndRandom = 0;  // rows with end randomness, a bit each
+    // Delays in note values: each delay's length in beats, which the key's tempo makes samples of.
+    bool NoteValues = false;
+    double Beats[kRowCount][rkVelocityScale] = {};  // by row kind: start, its range, end, its range
   };
+  // Samples of one beat at the tempo of the moment, and one millisecond's.
+  double SamplesPerBeat(const TRowPlan& P) const { return P.Rate * 60.0 / FTempo; }
+  // A delay and its random range as a plan holds them, as samples from the key; draws as Random
+  // does, capped at 1000 ms, or with note values at a whole note.
+  double DelaySamples(const TRowPlan& P, int Row, TRowKind Kind, bool Draw);
+  // The order in which a chord's notes take the rows, as offsets in Ordered (at most kMaxStrum);
+  // Count comes back as the number of offsets in it.
+  const int32_t* StrumOrder(const int32_t* Offsets, int& Count, int32_t* Ordered);
+  static constexpr int kMaxStrum = 128;
   const TRowPlan& RowPlan() {
     const TRowPlan& P = FRowPlan;
     if (P.Built && P.Changes == FValues->Changes() && P.Rate == FPort.SampleRate()) [[likely]]
@@ -145,6 +161,10 @@ private:
   TklRandom FRandom;
   TRowPlan FRowPlan;
   const TVSTParameterValues* FValues = nullptr;
-  // Each row parameter's entry, by its identity.
+  // Each row parameter's entry, by its identity, and the settings' entries.
   const TVSTParameterValue* FRowItem[kRowCount][rkKindCount] = {};
+  const TVSTParameterValue* FDelayUnit = nullptr;
+  const TVSTParameterValue* FStrum = nullptr;
+  double FTempo = TNoteValues::kDefaultTempo;
+  bool FAlternateDown = false;  // the next chord strummed by turns goes down
 };

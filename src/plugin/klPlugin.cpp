@@ -38,7 +38,8 @@ void TVSTPlugin::AddParameters() {
   using TDisplay = void (TVSTPlugin::*)(int, std::string&);
   static constexpr TDisplay kDisplays[] = {
       &TVSTPlugin::Note1Start_ParameterDisplay, &TVSTPlugin::Note1Velocity_ParameterDisplay,
-      &TVSTPlugin::Note1VelocityRandom_ParameterDisplay, &TVSTPlugin::Transpose_CustomParameterDisplay};
+      &TVSTPlugin::Note1VelocityRandom_ParameterDisplay, &TVSTPlugin::Transpose_CustomParameterDisplay,
+      &TVSTPlugin::Choice_ParameterDisplay};
   for (const TParameterInfo& Info : TParameterTable::All()) {
     TVSTParameterProperty P;
     P.DisplayName = Info.Name;
@@ -87,7 +88,7 @@ void TVSTPlugin::VSTModuleEditIdle() {
 
 void TVSTPlugin::InitParameterValues() {
   for (const TParameterInfo& Info : TParameterTable::All()) {
-    if (Info.Id.IsTranspose())
+    if (Info.Id.IsGlobal())
       ParameterValues().AddValue(Info.Name, 0);
     else
       ParameterValues().AddGroupedValue(Info.Name, 0, Info.Group);
@@ -123,7 +124,18 @@ int32_t DisplayedValue(TVSTPlugin& P, int Index) {
 }  // namespace
 
 void TVSTPlugin::Note1Start_ParameterDisplay(int Index, std::string& Text) {
+  // A delay counted in note values shows the note value its number stands for.
+  if (DelaysInNoteValues()) {
+    const float Value = Index >= 0 && Index < ParameterValues().Count() ? ParameterValues().Items(Index).Value() : 0;
+    Text = TNoteValues::Text(TNoteValues::IndexOf(Value));
+    return;
+  }
   Text = TParameterTable::DisplayText(TParameterDisplay::Milliseconds, DisplayedValue(*this, Index));
+}
+void TVSTPlugin::Choice_ParameterDisplay(int Index, std::string& Text) {
+  const auto& All = TParameterTable::All();
+  if (Index < 0 || Index >= static_cast<int>(All.size()) || Index >= ParameterValues().Count()) return;
+  Text = TParameterTable::TextOf(All[static_cast<size_t>(Index)], ParameterValues().Items(Index).Value());
 }
 void TVSTPlugin::Note1Velocity_ParameterDisplay(int Index, std::string& Text) {
   Text = TParameterTable::DisplayText(TParameterDisplay::Percent, DisplayedValue(*this, Index));
@@ -141,6 +153,7 @@ void TVSTPlugin::VSTModuleProcessMidi(const TEngineMidi& Event) {
   TVSTPluginBase::VSTModuleProcessMidi(Event);
   const TEngineTransport& Transport = BlockTransport();
   const bool Playing = Transport.Playing;
+  FEngine.SetTempo(Transport.Tempo);
   // A key keeps its offset within the block whether or not the transport plays: played live into
   // a stopped host, a chord starts where its key came, not at the block's start.
   NoteIn(Event.Status & 0x0F, Event.Status & 0xF0, Event.Data1 & 0x7F, Event.Data2 & 0x7F, Event.Offset, Playing,
@@ -157,6 +170,12 @@ void TVSTPlugin::NoteIn(int32_t Channel, uint8_t Kind, int32_t Data1, int32_t Da
     FLearner.ReleasePassedKey(Channel, Data1, Data2, Delta);
     // Also when the key went through as well: a key pressed again while its chord sounded.
     FEngine.KeyUp(Data1, NoteTime);
+  } else if (Kind == 0xC0 && ProgramChangeSelectsSlots()) [[unlikely]] {
+    // A pedal's or the host's program change picks a slot as a switch key does; it goes no further.
+    if (Data1 < TChordSetup::kCount) {
+      FEngine.Switches().SelectPlaying(Data1);
+      PostShowChordInfo();
+    }
   } else {
     // All Sound Off and All Notes Off end what the channel's chords have sounding or queued first.
     if (Kind == 0xB0 && (Data1 == 120 || Data1 == 123)) [[unlikely]]
@@ -254,4 +273,10 @@ void TVSTPlugin::PublishPluginData() {
 
 void TVSTPlugin::ReadPluginData(TStateReader& R, const std::string& Version) {
   TPluginStateFormat::Read(R, Version, FLoading, [this](int Index, float Value) { SetParameterLoaded(Index, Value); });
+}
+
+void TVSTPlugin::WritePluginTail(TStateWriter& W) { TPluginStateFormat::WriteTail(W, ParameterValues()); }
+
+void TVSTPlugin::ReadPluginTail(TStateReader& R) {
+  TPluginStateFormat::ReadTail(R, [this](int Index, float Value) { SetParameterLoaded(Index, Value); });
 }

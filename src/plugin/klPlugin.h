@@ -64,16 +64,24 @@ public:
   void BeginPluginData() override;
   void PublishPluginData() override;
   void WritePluginData(TStateWriter& Writer) override;
+  void WritePluginTail(TStateWriter& Writer) override;
+  void ReadPluginTail(TStateReader& Reader) override;
   void ResetToDefaults() override;  // [any] but [audio]
 
   // Parameter handlers, named after the Note1 parameter they were made for and shared by every
   // parameter that behaves alike. [any]
-  void Note1Start_ParameterChange(int Index, float& Value);  // every row parameter
+  void Note1Start_ParameterChange(int Index, float& Value);  // every row parameter and setting
   void Transpose_ParameterChange(int Index, float& Value);
-  void Note1Start_ParameterDisplay(int Index, std::string& Text);  // the four delays: "250 ms"
+  // The four delays: "250 ms", or with delays in note values "1/8".
+  void Note1Start_ParameterDisplay(int Index, std::string& Text);
   void Note1Velocity_ParameterDisplay(int Index, std::string& Text);
   void Note1VelocityRandom_ParameterDisplay(int Index, std::string& Text);
   void Transpose_CustomParameterDisplay(int Index, std::string& Text);
+  void Choice_ParameterDisplay(int Index, std::string& Text);  // the settings: "Up", "Note Values"
+
+  // [any] The settings as they stand.
+  bool DelaysInNoteValues() const { return GlobalValue(gkDelayUnit) == duNoteValues; }
+  bool ProgramChangeSelectsSlots() const { return GlobalValue(gkProgramSlots) != 0; }
 
 private:
   // The tests' window on the audio side's state.
@@ -81,6 +89,10 @@ private:
 
   void AddParameters();
   void StoreValue(int Index, float Value);
+  int32_t GlobalValue(TGlobalKind Kind) const {
+    const int Index = TParameterTable::IndexOf(TParameterId::Of(Kind));
+    return Index < ParameterValues().Count() ? ParameterValues().Items(Index).IntValue() : 0;
+  }
   // [audio] One channel message in, Delta frames into the coming block, with the transport as the
   // host reports it for the block.
   [[gnu::always_inline]] inline void NoteIn(int32_t Channel, uint8_t Kind, int32_t Data1, int32_t Data2, int32_t Delta, bool Playing,

@@ -1,5 +1,6 @@
 #include "klPluginStateFormat.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "klCommon.h"
@@ -105,4 +106,35 @@ void TPluginStateFormat::Read(TStateReader& R, const std::string& Version, TChor
     R.ReadListEnd();
   }
   if (Current) R.ReadListEnd();
+}
+
+void TPluginStateFormat::WriteTail(TStateWriter& W, const TVSTParameterValues& Values) {
+  const int Count = std::min<int>(Values.Count(), TParameterTable::kCount);
+  bool Any = false;
+  for (int i = TParameterTable::kStoredCount; i < Count; ++i) Any |= Values.Items(i).Value() != Values.Items(i).DefaultValue;
+  if (!Any) return;
+  W.WriteListBegin();
+  for (int i = TParameterTable::kStoredCount; i < Count; ++i) {
+    const TVSTParameterValue& V = Values.Items(i);
+    if (V.Value() == V.DefaultValue) continue;
+    W.WriteListBegin();
+    W.WriteString(V.Name);
+    W.WriteFloat(V.Value());
+    W.WriteListEnd();
+  }
+  W.WriteListEnd();
+}
+
+void TPluginStateFormat::ReadTail(TStateReader& R, const std::function<void(int Index, float Value)>& SetParameter) {
+  const auto& All = TParameterTable::All();
+  R.ReadListBegin();
+  while (!R.EndOfList()) {
+    R.ReadListBegin();
+    const std::string Name = R.ReadString();
+    const float Value = StoredFloat(R.ReadFloat());
+    R.ReadListEnd();
+    for (int i = TParameterTable::kStoredCount; i < TParameterTable::kCount; ++i)
+      if (All[static_cast<size_t>(i)].Name == Name) SetParameter(i, Value);
+  }
+  R.ReadListEnd();
 }

@@ -33,6 +33,7 @@ void TStateStore::Write(TMemoryStreamChunk& Chunk, const std::string& Version) {
     W.WriteListEnd();
   }
   W.WriteListEnd();
+  FOwner.WritePluginTail(W);
 }
 
 bool TStateStore::Read(TMemoryStreamChunk& Chunk, const std::function<bool(const std::string&)>& PresetExists,
@@ -82,4 +83,5 @@ void TStateStore::ReadBody(TStateReader& R, std::string& Name, std::vector<TMidi
     Bindings.push_back({Number, Parameter});
   }
   R.ReadListEnd();
+  if (!R.AtEnd() && R.NextValue() == vaList) FOwner.ReadPluginTail(R);
 }

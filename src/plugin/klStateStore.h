@@ -29,6 +29,10 @@ public:
   virtual void ReadPluginData(TStateReader& Reader, const std::string& Version) = 0;  // [any] but [audio]
   virtual void PublishParameters(bool Defaults) = 0;                                    // [any] but [audio]
   virtual void PublishPluginData() = 0;                                                 // [any] but [audio]
+  // [any] but [audio]. The state's tail, after the controller list: what earlier versions' readers
+  // never reach. A reader finds it only when it is there.
+  virtual void WritePluginTail(TStateWriter& Writer) { (void)Writer; }
+  virtual void ReadPluginTail(TStateReader& Reader) { (void)Reader; }
   // [any] but [audio]. The preset name changed, inside a host chunk call or not.
   virtual void PresetNameChanged(bool InHostCall) = 0;
 };

@@ -42,7 +42,7 @@ TEST_F(IdentityTest, Capabilities) {
   EXPECT_EQ(E->numOutputs, 2);
   EXPECT_EQ(E->numPrograms, 1);
   EXPECT_EQ(Host.ProgramName(), "Default");
-  EXPECT_EQ(E->numParams, 31);
+  EXPECT_EQ(E->numParams, 34);
   EXPECT_EQ(E->ioRatio, 1.0f);
 }
 

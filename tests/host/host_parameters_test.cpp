@@ -32,6 +32,10 @@ std::vector<TParameter> Expected() {
       Out.push_back({Note + K.Name, Note + " " + K.Short, K.Min, K.Max});
     }
   Out.push_back({"Transpose", "Transpo", -36, 36});
+  // The settings that came after, each a choice.
+  Out.push_back({"Delay Unit", "DlyUnit", 0, 1});
+  Out.push_back({"Strum", "Strum", 0, 4});
+  Out.push_back({"Program Change Slots", "PrgSlot", 0, 1});
   return Out;
 }
 
@@ -50,7 +54,7 @@ TEST_F(ParametersTest, NamesInFullAndNoLabels) {
     EXPECT_EQ(Host.ParamLabel(i), "") << i;
     EXPECT_EQ(Host.Dispatch(vst::effCanBeAutomated, i), 1) << i;
   }
-  EXPECT_EQ(Host.ParamName(31), "");
+  EXPECT_EQ(Host.ParamName(34), "");
   EXPECT_EQ(Host.ParamName(-1), "");
 }
 
@@ -75,6 +79,9 @@ TEST_F(ParametersTest, FreshInstanceShowsZeros) {
   const char* Zero[] = {"0 ms", "0 ms", "0 ms", "0 ms", "0%", "0"};
   for (int i = 0; i < 30; ++i) EXPECT_EQ(Host.ParamDisplay(i), Zero[i % 6]) << i;
   EXPECT_EQ(Host.ParamDisplay(30), "0");
+  EXPECT_EQ(Host.ParamDisplay(31), "ms");
+  EXPECT_EQ(Host.ParamDisplay(32), "Off");
+  EXPECT_EQ(Host.ParamDisplay(33), "Off");
 }
 
 TEST_F(ParametersTest, DisplayTexts) {
@@ -86,6 +93,24 @@ TEST_F(ParametersTest, DisplayTexts) {
       {0, 250, "250 ms"},   {28, -40, "-40%"}, {4, 0, "0%"},       {30, 12, "+12"},    {30, -36, "-36"},
       {10, 100, "+100%"},   {5, 0, "0"},       {29, 200, "200"},   {2, 1000, "1000 ms"}, {27, 1000, "1000 ms"},
       {13, 0, "0 ms"},      {30, 0, "0"},
+  };
+  for (const auto& C : Cases) {
+    Host.SetParam(C.Index, Normalised(Parameters[C.Index], C.Value));
+    EXPECT_EQ(Host.ParamDisplay(C.Index), C.Text) << Parameters[C.Index].Name << " " << C.Value;
+  }
+}
+
+// With delays in note values a delay's number stands for the nearest of 21 note values, 50 apart.
+TEST_F(ParametersTest, SettingsAndDelaysInNoteValuesShowTheirNames) {
+  struct {
+    int Index;
+    float Value;
+    const char* Text;
+  } const Cases[] = {
+      {32, 1, "Up"},        {32, 2, "Down"},     {32, 3, "Up/Down"},   {32, 4, "Random"},   {33, 1, "On"},
+      {0, 550, "550 ms"},   {31, 1, "Notes"},    {0, 550, "1/8"},      {0, 0, "0"},         {2, 1000, "1/1"},
+      {1, 50, "1/64T"},     {3, 574, "1/8"},     {3, 575, "1/4T"},     {27, 700, "1/4"},    {8, 650, "1/8D"},
+      {31, 0, "ms"},        {0, 550, "550 ms"},
   };
   for (const auto& C : Cases) {
     Host.SetParam(C.Index, Normalised(Parameters[C.Index], C.Value));

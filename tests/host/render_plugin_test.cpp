@@ -286,11 +286,12 @@ TEST_F(RenderTest, InfoShowsIdentityAndParameterTable) {
   const TRun R = RunRender({"--info"});
   ASSERT_EQ(R.Code, 0) << R.Err;
   for (const char* Want : {"Effect name: Harmolo\n", "Vendor:      Kelvane\n", "Product:     Harmolo\n",
-                           "Unique ID:   kl05\n", "Version:     1000\n", "Parameters:  31\n",
+                           "Unique ID:   kl05\n", "Version:     1000\n", "Parameters:  34\n",
                            "   0  Note1 Start               0..1000     0 ms\n",
                            "   4  Note1 Velocity Scale      -100..100   0%\n",
                            "  29  Note5 Velocity Random     0..200      0\n",
-                           "  30  Transpose                 -36..36     0\n"})
+                           "  30  Transpose                 -36..36     0\n",
+                           "  32  Strum                     0..4        Off\n"})
     EXPECT_NE(R.Out.find(Want), std::string::npos) << Want << R.Out;
   EXPECT_EQ(R.Err, "");
 }

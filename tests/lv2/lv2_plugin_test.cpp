@@ -54,6 +54,7 @@ std::map<std::string, std::string> PluginStatements(const std::string& File) {
 // Units hosts show, by the parameter's kind (the six of a note row, then Transpose).
 const char* UnitOf(int Index) {
   if (Index == 30) return LV2_UNITS__semitone12TET;
+  if (Index > 30) return "";  // the settings are choices, without a unit
   return Index % 6 < 4 ? LV2_UNITS__ms : LV2_UNITS__pc;
 }
 

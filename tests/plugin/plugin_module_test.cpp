@@ -4,13 +4,16 @@
 
 TEST_F(PluginFixture, FreshInstanceStartsFromDefaults) {
   TVSTPlugin& P = Create();
-  ASSERT_EQ(P.ParameterValues().Count(), 31);
-  for (int i = 0; i < 31; ++i) {
+  ASSERT_EQ(P.ParameterValues().Count(), 34);
+  for (int i = 0; i < 34; ++i) {
     EXPECT_EQ(P.ParameterValues().Items(i).Value(), 0.0f) << i;
     EXPECT_EQ(P.ParameterValues().Items(i).Name, P.ParameterProperties[static_cast<size_t>(i)].DisplayName);
   }
   EXPECT_EQ(P.ParameterValues().Items(30).Name, "Transpose");
   EXPECT_EQ(P.ParameterValues().Items(30).Group, 0);
+  EXPECT_EQ(P.ParameterValues().Items(31).Name, "Delay Unit");
+  EXPECT_EQ(P.ParameterValues().Items(32).Name, "Strum");
+  EXPECT_EQ(P.ParameterValues().Items(33).Name, "Program Change Slots");
   EXPECT_EQ(P.ParameterValues().Items("Note4 End Random").Group, 3);
   EXPECT_EQ(TransposeValueOf(P).load(), 0);
   EXPECT_EQ(SlotsOf(P).SelectedIndex(), 0);
@@ -57,7 +60,7 @@ TEST_F(PluginFixture, ResetAllRunsTheChangeHandlerAndTellsTheHost) {
   Host.Automations.clear();
   Plugin->ParameterValues().ResetAll();
   EXPECT_EQ(Param("Note2 End"), 0);
-  ASSERT_EQ(Host.Automations.size(), 31u);  // forced: every entry is pushed through the module
+  ASSERT_EQ(Host.Automations.size(), 34u);  // forced: every entry is pushed through the module
   EXPECT_EQ(Host.Automations[8], (std::pair<int32_t, float>{8, 0.0f}));
   EXPECT_TRUE(Plugin->EditorNeedsUpdate.load());
 }

@@ -69,21 +69,21 @@ bool SameBits(const float* Ports, const uint32_t* Taken) {
 }
 
 #if defined(__x86_64__)
-// The same in two 32-byte compares where the processor has them (the hot path of every block).
+// The same in five 32-byte compares where the processor has them (the hot path of every block).
 [[gnu::target("avx2")]] bool SameBitsWide(const float* Ports, const uint32_t* Taken) {
   constexpr size_t kBytes = lv2ports::kParameters * sizeof(float);
-  static_assert(kBytes > 96 && kBytes <= 128);
+  static_assert(kBytes > 128 && kBytes <= 160);
   const auto* A = reinterpret_cast<const unsigned char*>(Ports);
   const auto* B = reinterpret_cast<const unsigned char*>(Taken);
   const auto* P = reinterpret_cast<const __m256i*>(A);
   const auto* T = reinterpret_cast<const __m256i*>(B);
   const auto* PEnd = reinterpret_cast<const __m256i*>(A + kBytes - 32);  // the last 32 bytes again,
   const auto* TEnd = reinterpret_cast<const __m256i*>(B + kBytes - 32);  // overlapping: no byte loop
-  const __m256i Diff =
-      _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(P), _mm256_loadu_si256(T)),
-                                      _mm256_xor_si256(_mm256_loadu_si256(P + 1), _mm256_loadu_si256(T + 1))),
-                      _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(P + 2), _mm256_loadu_si256(T + 2)),
-                                      _mm256_xor_si256(_mm256_loadu_si256(PEnd), _mm256_loadu_si256(TEnd))));
+#define KL_XOR(X, Y) _mm256_xor_si256(_mm256_loadu_si256(X), _mm256_loadu_si256(Y))
+  const __m256i Diff = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(KL_XOR(P, T), KL_XOR(P + 1, T + 1)),
+                                                       _mm256_or_si256(KL_XOR(P + 2, T + 2), KL_XOR(P + 3, T + 3))),
+                                       KL_XOR(PEnd, TEnd));
+#undef KL_XOR
   return _mm256_testz_si256(Diff, Diff) != 0;
 }
 #endif
@@ -97,7 +97,7 @@ TLv2Harmolo::TLv2Harmolo(double SampleRate, const LV2_Feature* const* Features, 
   FUrid = {Id(LV2_ATOM__Sequence), Id(LV2_ATOM__Chunk),     Id(LV2_ATOM__Object),  Id(LV2_ATOM__Blank),
            Id(LV2_ATOM__Float),    Id(LV2_ATOM__Double),    Id(LV2_ATOM__Int),     Id(LV2_ATOM__Long),
            Id(LV2_MIDI__MidiEvent), Id(LV2_TIME__Position), Id(LV2_TIME__speed),   Id(LV2_TIME__frame),
-           Id(HARMOLO_LV2_STATE_KEY), Id(LV2_STATE__StateChanged)};
+           Id(LV2_TIME__beatsPerMinute), Id(HARMOLO_LV2_STATE_KEY), Id(LV2_STATE__StateChanged)};
   for (uint32_t High = 0; High < 16; ++High)
     FMidiHeads[High] = static_cast<uint64_t>(FUrid.MidiEvent) << 32 | kMidiSizes[High];
   // The host always tells the transport through its positions: stopped until it says otherwise.

@@ -21,7 +21,7 @@ constexpr uint32_t kMidiOut = 1;     // atom sequence out: MIDI
 constexpr uint32_t kAudioLeft = 2;   // silence, as in every build
 constexpr uint32_t kAudioRight = 3;
 constexpr uint32_t kFirstParameter = 4;  // one control input per parameter, in the module's order
-constexpr uint32_t kParameters = 31;
+constexpr uint32_t kParameters = 34;
 constexpr uint32_t kCount = kFirstParameter + kParameters;
 }  // namespace lv2ports
 
@@ -95,7 +95,7 @@ private:
 
   struct TUrids {
     LV2_URID AtomSequence, AtomChunk, AtomObject, AtomBlank, AtomFloat, AtomDouble, AtomInt, AtomLong;
-    LV2_URID MidiEvent, TimePosition, TimeSpeed, TimeFrame, StateKey, StateChanged;
+    LV2_URID MidiEvent, TimePosition, TimeSpeed, TimeFrame, TimeTempo, StateKey, StateChanged;
   } FUrid{};
   // A MIDI record's atom header (its size, then its type) by the status's high half.
   std::array<uint64_t, 16> FMidiHeads{};

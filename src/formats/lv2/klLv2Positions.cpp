@@ -57,6 +57,8 @@ bool TLv2Harmolo::ReadTransport(const LV2_Atom_Object* Position) {
     if (Property->key == FUrid.TimeSpeed) {
       FRolling = Value != 0;
       FTransport.Playing = FRolling;
+    } else if (Property->key == FUrid.TimeTempo) {
+      if (Value > 0 && Value < 1e6) FTransport.Tempo = Value;
     } else if (Property->key == FUrid.TimeFrame && std::fabs(Value) <= kMaxFrame) {
       FTransport.Position = std::nearbyint(Value);
       FrameRead = true;

@@ -400,11 +400,11 @@ intptr_t TVst2Effect::ProcessEvents(const TVstEvents* Events) {
     In.Offset = M->deltaFrames;
     std::memcpy(&In.Status, &Bytes, 4);
     if (Count == kMidiInBatch) {
-      FEngine->ReceiveMidi(FMidiIn, Count, BlockTransport(0));
+      FEngine->ReceiveMidi(FMidiIn, Count, BlockTransport(vst::kVstTempoValid));
       Count = 0;
     }
   }
-  if (Count > 0) FEngine->ReceiveMidi(FMidiIn, Count, BlockTransport(0));
+  if (Count > 0) FEngine->ReceiveMidi(FMidiIn, Count, BlockTransport(vst::kVstTempoValid));
   return 1;
 }
 
@@ -412,7 +412,7 @@ void TVst2Effect::ProcessReplacing(float** Outputs, int32_t SampleFrames) { RunB
 
 void TVst2Effect::RunBlock(float** Outputs, int32_t SampleFrames) {
   TAudioFlag Flag(FInAudioCall);
-  FEngine->ProcessBlock(SampleFrames > 0 ? static_cast<uint32_t>(SampleFrames) : 0, BlockTransport(2), Outputs);
+  FEngine->ProcessBlock(SampleFrames > 0 ? static_cast<uint32_t>(SampleFrames) : 0, BlockTransport(2 | vst::kVstTempoValid), Outputs);
   FTransportAsked = false;  // the block has ended
   HandMidiOutToHost();
 }
