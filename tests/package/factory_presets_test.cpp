@@ -1,16 +1,19 @@
 // The factory presets as a host loads them: each preset's bytes through the library's chunk call,
 // then its values through the host's parameter calls and its selected chord played from a key.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "klChordList.h"
 #include "klFactoryPresets.h"
+#include "klParameterTable.h"
 #include "klTestHost.h"
 #include "shared/klTempFolder.h"
 
@@ -19,17 +22,27 @@ namespace {
 // A parameter's range in its own units, as the editor's controls show it.
 std::pair<float, float> RangeOf(const std::string& Name) {
   if (Name == "Transpose") return {-36, 36};
+  if (Name == "Delay Unit" || Name == "Program Change Slots") return {0, 1};
+  if (Name == "Strum") return {0, 4};
   if (Name.find("Velocity Scale") != std::string::npos) return {-100, 100};
   if (Name.find("Velocity Random") != std::string::npos) return {0, 200};
   return {0, 1000};
 }
 
-// A row value of the preset (Row 1..5), 0 where the preset leaves it at its default.
-float RowValue(const TFactoryPreset& P, int Row, const std::string& Kind) {
-  const std::string Name = "Note" + std::to_string(Row) + Kind;
+// A value of the preset, 0 where the preset leaves it at its default.
+float ValueOf(const TFactoryPreset& P, const std::string& Name) {
   for (const auto& [N, V] : P.Parameters)
     if (N == Name) return V;
   return 0;
+}
+float RowValue(const TFactoryPreset& P, int Row, const std::string& Kind) {  // Row 1..5
+  return ValueOf(P, "Note" + std::to_string(Row) + Kind);
+}
+// A delay of the preset in milliseconds at the test host's 120 beats per minute.
+double DelayMs(const TFactoryPreset& P, int Row, const std::string& Kind) {
+  const float V = RowValue(P, Row, Kind);
+  if (ValueOf(P, "Delay Unit") == duNoteValues) return TNoteValues::Beats(TNoteValues::IndexOf(V)) * 500.0;
+  return V;
 }
 
 std::vector<int> SelectedOffsets(const TFactoryPreset& P) {
@@ -80,6 +93,35 @@ TEST_F(FactoryPresetFiles, AreTheSameBytesEveryTime) {
     EXPECT_EQ(FactoryPresetBytes(P, Documents.Bare()), FactoryPresetBytes(P, Documents.Bare())) << P.Name;
 }
 
+// Presets and projects saved before the settings that came later load in every earlier version:
+// the presets that were there before, and a default instance's state, keep their bytes.
+TEST_F(FactoryPresetFiles, EarlierPresetsAndADefaultStateKeepTheirBytes) {
+  struct {
+    const char* Name;
+    size_t Size;
+    uint32_t Crc;
+  } const Earlier[] = {
+      {"Ambient Swarm", 809, 0x3589ac93},  {"Broken Triads", 824, 0xe7d18c2d},  {"Cascade", 781, 0xfd0e170b},
+      {"Humanised Pad", 825, 0xc89271be},  {"Jazz Voicings", 900, 0xd3ab76b2},  {"Octave Doubler", 686, 0xc4c7d85c},
+      {"Power Chords", 792, 0x92da0a92},   {"Soft Echo", 777, 0xc52014c2},      {"Staccato Stabs", 793, 0xd5d939b4},
+      {"Strummed Guitar", 800, 0x6a409a71}, {"Velocity Swell", 798, 0x140e24b1}, {"Wide Stack", 829, 0xb5fdb1a6},
+  };
+  auto Crc = [](const std::vector<uint8_t>& B) { return uint32_t(crc32(0, B.data(), uInt(B.size()))); };
+  for (const auto& E : Earlier) {
+    SCOPED_TRACE(E.Name);
+    auto It = std::find_if(FactoryPresets().begin(), FactoryPresets().end(),
+                           [&](const TFactoryPreset& P) { return P.Name == E.Name; });
+    ASSERT_NE(It, FactoryPresets().end());
+    const std::vector<uint8_t> Bytes = FactoryPresetBytes(*It, Documents.Bare());
+    EXPECT_EQ(Bytes.size(), E.Size);
+    EXPECT_EQ(Crc(Bytes), E.Crc);
+  }
+  TTestHost Host(HarmoloLibraryPath());
+  const std::vector<uint8_t> Default = Host.GetChunk(true);
+  EXPECT_EQ(Default.size(), 753u);
+  EXPECT_EQ(Crc(Default), 0xf80583beu);
+}
+
 TEST_F(FactoryPresetFiles, LoadThroughTheHostAndPlayTheirChord) {
   constexpr int kKey = 60, kVelocity = 90, kBlock = 512;
   constexpr double kRate = 44100;
@@ -108,7 +150,11 @@ TEST_F(FactoryPresetFiles, LoadThroughTheHostAndPlayTheirChord) {
       if ((R.Status & 0xF0) == 0x90 && R.Data2 > 0)
         Started[R.Data1] = {(R.Block * kBlock + R.DeltaFrames) * 1000.0 / kRate, R.Data2};
 
-    const std::vector<int> Offsets = SelectedOffsets(P);
+    // The offsets in the order they take the rows: the first key of a strum by turns goes up.
+    std::vector<int> Offsets = SelectedOffsets(P);
+    const int Strum = static_cast<int>(ValueOf(P, "Strum"));
+    if (Strum == stUp || Strum == stAlternate) std::stable_sort(Offsets.begin(), Offsets.end());
+    if (Strum == stDown) std::stable_sort(Offsets.begin(), Offsets.end(), std::greater<int>());
     const int Transpose = static_cast<int>(std::lround([&] {
       for (const auto& [N, V] : P.Parameters)
         if (N == "Transpose") return V;
@@ -119,8 +165,9 @@ TEST_F(FactoryPresetFiles, LoadThroughTheHostAndPlayTheirChord) {
       const int Row = static_cast<int>(std::min<size_t>(i + 1, 5));
       const int Note = kKey + Offsets[i] + Transpose;
       ASSERT_TRUE(Started.count(Note)) << "note " << Note;
-      const double Start = RowValue(P, Row, " Start");
-      const double Latest = std::min(1000.0, Start + RowValue(P, Row, " Start Random"));
+      const double Start = DelayMs(P, Row, " Start");
+      const double Cap = ValueOf(P, "Delay Unit") == duNoteValues ? 2000.0 : 1000.0;
+      const double Latest = std::min(Cap, Start + DelayMs(P, Row, " Start Random"));
       EXPECT_GE(Started[Note].first, Start - 1) << "note " << Note;
       EXPECT_LE(Started[Note].first, Latest + 1) << "note " << Note;
       const int Scale = static_cast<int>(RowValue(P, Row, " Velocity Scale"));
@@ -160,7 +207,7 @@ TEST_F(FactoryPresetFiles, AreFoundBesideTheLibraryAndPutInPlaceByTheFirstInstan
   };
   { TTestHost Host(TextOf(Library)); }
   EXPECT_EQ(Held(), Shipped);
-  EXPECT_EQ(Shipped.size(), 12u);
+  EXPECT_EQ(Shipped.size(), FactoryPresets().size());
 
   // The user deletes one and saves over another: a later instance leaves both alone.
   const std::string Deleted = Shipped.begin()->first, Own = Shipped.rbegin()->first;

@@ -2,9 +2,11 @@
 // and every failure the reader reports.
 #include "PluginFixture.h"
 #include "klMemoryStreamChunk.h"
+#include "klPluginStateFormat.h"
 #include "klStateStream.h"
 
 #include <fstream>
+#include <map>
 
 using TBytes = std::vector<uint8_t>;
 
@@ -328,4 +330,107 @@ TEST_F(StateFixture, HostChunkLoadsReachAnOpenEditorAtItsIdle) {
   Plugin->SetPresetName("Other");
   EXPECT_EQ(Editor.PresetButtonUpdates, 2);
   Plugin->SetEditorForm(nullptr);
+}
+
+// ---- the tail: settings an earlier reader never reaches ------------------------------------
+
+namespace {
+
+// The reader every version had before the settings after the stored rows came, kept as it was:
+// the header, the plug-in's section, the controller list, and nothing after. It returns the
+// parameters it set (by index), the slots and bindings it read, and where it stopped.
+struct TEarlierRead {
+  std::map<int, float> Parameters;
+  TChordSetup Slots = TChordSetup::Defaults();
+  std::vector<std::pair<std::string, int32_t>> Bindings;
+  size_t StoppedAt = 0;
+};
+TEarlierRead ReadAsAnEarlierVersion(const TBytes& Body) {
+  TEarlierRead Out;
+  TStateReader R(Body.data(), Body.size());
+  R.ReadSignature();
+  R.ReadListBegin();
+  const std::string Version = R.ReadString();
+  for (int i = 0; i < 3; ++i) R.ReadString();
+  R.ReadListEnd();
+  R.ReadListBegin();
+  TPluginStateFormat::Read(R, Version, Out.Slots, [&](int Index, float Value) { Out.Parameters[Index] = Value; });
+  R.ReadListEnd();
+  if (R.NextValue() != vaNull) {
+    R.ReadListBegin();
+    while (!R.EndOfList()) {
+      R.ReadListBegin();
+      std::string Name = R.ReadString();
+      int32_t Number = R.ReadInteger();
+      R.ReadListEnd();
+      Out.Bindings.push_back({Name, Number});
+    }
+    R.ReadListEnd();
+  }
+  Out.StoppedAt = R.Position();
+  return Out;
+}
+
+}  // namespace
+
+TEST_F(StateFixture, SettingsLiveInATailThatEarlierReadersNeverReach) {
+  const TBytes Before = BodyOf(GetChunk());
+  SetParam("Note2 Start", 550);
+  SetParam("Transpose", 5);
+  Plugin->MidiCCList().SetCC("Strum", 20);
+  const TBytes WithoutSettings = BodyOf(GetChunk());
+  SetParam("Delay Unit", 1);
+  SetParam("Strum", 3);
+  SetParam("Program Change Slots", 1);
+  const TBytes WithSettings = BodyOf(GetChunk());
+
+  // The settings at their defaults write nothing: the bytes are those every version writes.
+  ASSERT_GT(WithSettings.size(), WithoutSettings.size());
+  EXPECT_TRUE(std::equal(WithoutSettings.begin(), WithoutSettings.end(), WithSettings.begin()));
+  EXPECT_NE(Before, WithoutSettings);
+
+  // An earlier version reads everything it knows and stops where the tail begins.
+  const TEarlierRead Earlier = ReadAsAnEarlierVersion(WithSettings);
+  EXPECT_EQ(Earlier.StoppedAt, WithoutSettings.size());
+  EXPECT_EQ(Earlier.Parameters.size(), 31u);
+  EXPECT_EQ(Earlier.Parameters.at(6), 550);
+  EXPECT_EQ(Earlier.Parameters.at(30), 5);
+  EXPECT_EQ(Earlier.Bindings, (std::vector<std::pair<std::string, int32_t>>{{"Strum", 20}}));
+
+  // This version reads it whole, in a fresh instance, and writes the same bytes back.
+  Create();
+  SetChunk(Container(WithSettings));
+  EXPECT_TRUE(Presenter.Boxes.empty()) << LastBoxText();
+  EXPECT_EQ(Param("Delay Unit"), 1);
+  EXPECT_EQ(Param("Strum"), 3);
+  EXPECT_EQ(Param("Program Change Slots"), 1);
+  EXPECT_EQ(Param("Note2 Start"), 550);
+  EXPECT_EQ(BodyOf(GetChunk()), WithSettings);
+
+  // A state without the tail brings the settings back to their defaults.
+  SetChunk(Container(WithoutSettings));
+  EXPECT_EQ(Param("Delay Unit"), 0);
+  EXPECT_EQ(Param("Strum"), 0);
+}
+
+// A later version's settings this one does not know are passed over; a tail that does not fit is
+// an error of the state like any other.
+TEST_F(StateFixture, TailsWithUnknownOrDamagedEntries) {
+  TBytes Body = this->Body({});
+  TStateWriter W(Body);
+  W.WriteListBegin();
+  for (auto [Name, Value] : {std::pair<const char*, float>{"Swing", 3}, {"Strum", 2}}) {
+    W.WriteListBegin();
+    W.WriteString(Name);
+    W.WriteFloat(Value);
+    W.WriteListEnd();
+  }
+  W.WriteListEnd();
+  SetChunk(Container(Body));
+  EXPECT_TRUE(Presenter.Boxes.empty()) << LastBoxText();
+  EXPECT_EQ(Param("Strum"), 2);
+
+  Body.resize(Body.size() - 3);  // the tail cut short
+  SetChunk(Container(Body));
+  EXPECT_NE(LastBoxText().find("Error loading preset."), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "klCommon.h"
 #include "klMemoryStreamChunk.h"
 #include "klMessageBox.h"
+#include "klParameterTable.h"
 #include "klRegistry.h"
 #include "klPlugin.h"
 
@@ -25,6 +26,15 @@ std::vector<std::pair<std::string, float>> Rows(const std::vector<TRow>& R, floa
     for (int k = 0; k < 6; ++k) P.push_back({"Note" + std::to_string(i + 1) + Kinds[k], V[k]});
   }
   if (Transpose != 0) P.push_back({"Transpose", Transpose});
+  return P;
+}
+
+// The settings after the rows, where they differ from their defaults.
+std::vector<std::pair<std::string, float>> Settings(std::vector<std::pair<std::string, float>> P, TDelayUnit Unit,
+                                                    TStrum Strum, bool ProgramSlots = false) {
+  if (Unit != duMilliseconds) P.push_back({"Delay Unit", float(Unit)});
+  if (Strum != stOff) P.push_back({"Strum", float(Strum)});
+  if (ProgramSlots) P.push_back({"Program Change Slots", 1});
   return P;
 }
 
@@ -103,6 +113,29 @@ const std::vector<TFactoryPreset>& FactoryPresets() {
        Rows({{0, 300, 1000, 0, -40, 80}, {0, 500, 1000, 0, -50, 80}, {0, 700, 1000, 0, -50, 80},
              {0, 900, 1000, 0, -60, 80}, {0, 1000, 1000, 0, -60, 80}}, -12),
        {{0, "Major 13", ""}, {2, "Minor 13", ""}, {5, "Maj9 Sus 4", ""}, {7, "9 Sus 4", ""}}, 7, 0},
+      // Delays in note values: the strum keeps its feel at any tempo. Down on one key, up on the next.
+      {"Guitar Strum Up-Down",
+       Settings(Rows({{0, 0, 550, 0, 0, 5}, {100, 0, 550, 0, -5, 5}, {250, 0, 550, 0, -10, 5},
+                      {350, 0, 550, 0, -15, 5}, {400, 0, 550, 0, -20, 5}}),
+                duNoteValues, stAlternate),
+       {{0, "", "-12,-5,0,4,7,12"}, {2, "", "-10,-3,2,5,9,14"}, {4, "", "-8,-1,4,7,11,16"},
+        {5, "", "-7,0,5,9,12,17"}, {7, "", "-5,2,7,11,14,19"}, {9, "", "-3,4,9,12,16,21"}},
+       7, 0},
+      {"Slow Strum Down",
+       Settings(Rows({{0, 0, 700, 0, 0, 0}, {400, 0, 700, 0, -8, 0}, {550, 0, 700, 0, -16, 0},
+                      {650, 0, 700, 0, -24, 0}, {700, 0, 700, 0, -32, 0}}),
+                duNoteValues, stDown),
+       {{0, "Major 9", ""}, {2, "Minor 9", ""}, {5, "Major 7", ""}, {7, "Dominant 9", ""}, {9, "Minor 7", ""}},
+       7, 0},
+      // A foot controller's program changes 0..11 pick the slot: a song's chords in order.
+      {"Pedal Switched Set",
+       Settings(Rows({{0, 0, 80, 0, 0, 0}, {5, 0, 80, 0, -5, 0}, {10, 0, 80, 0, -10, 0}, {15, 0, 80, 0, -10, 0},
+                      {20, 0, 80, 0, -15, 0}}),
+                duMilliseconds, stUp, true),
+       {{0, "Major", ""}, {1, "Minor", ""}, {2, "Minor 7", ""}, {3, "Major 7", ""}, {4, "Dominant 7", ""},
+        {5, "Sus 4", ""}, {6, "Sus 2", ""}, {7, "Add 9", ""}, {8, "Minor 9", ""}, {9, "Major 9", ""},
+        {10, "Diminished 7", ""}},
+       7, 0},
   };
   return List;
 }
