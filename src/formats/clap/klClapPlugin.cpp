@@ -14,9 +14,6 @@
 
 namespace {
 
-// Tells threads apart in one instruction (the thread's TLS base), where a thread id is a call.
-inline const void* ThisThread() { return __builtin_thread_pointer(); }
-
 // ---- the host's calls, as the records' functions make them --------------------------------
 
 bool PluginInit(const TClapPlugin* P) { return TClapHarmolo::Of(P)->Init(); }
@@ -175,7 +172,7 @@ void TClapHarmolo::OnMainThread() {
   if (FDirtyDue.exchange(false) && FHostState && FHostState->mark_dirty) FHostState->mark_dirty(FHost);
 }
 
-bool TClapHarmolo::OnAudioThread() const { return FAudioThread.load(std::memory_order_relaxed) == ThisThread(); }
+bool TClapHarmolo::OnAudioThread() const { return FAudioThread.load(std::memory_order_relaxed) == ClapThisThread(); }
 
 // ---- the engine's notices, in the host's words ---------------------------------------------------
 
@@ -267,7 +264,7 @@ void TClapHarmolo::ApplyParamEvent(const TClapEventHeader* Event) {
 }
 
 void TClapHarmolo::Flush(const TClapInputEvents* In, const TClapOutputEvents* Out) {
-  FAudioThread.store(ThisThread(), std::memory_order_relaxed);
+  FAudioThread.store(ClapThisThread(), std::memory_order_relaxed);
   const uint32_t Count = In && In->size && In->get ? In->size(In) : 0;
   for (uint32_t i = 0; i < Count; ++i) {
     const TClapEventHeader* Event = In->get(In, i);

@@ -13,6 +13,16 @@
 
 class TClapEditor;
 
+// Tells threads apart: where it can, in one instruction (the thread's TLS base).
+#if defined(_WIN32)
+inline const void* ClapThisThread() {
+  static thread_local const char Mark = 0;
+  return &Mark;
+}
+#else
+inline const void* ClapThisThread() { return __builtin_thread_pointer(); }
+#endif
+
 // The instance's one input and one output note port take and give these dialects; the output
 // goes out as MIDI unless the host takes CLAP notes only (see MidiOutAsNotes).
 constexpr uint32_t kClapNoteDialects = clap::kNoteDialectClap | clap::kNoteDialectMidi;

@@ -7,8 +7,6 @@
 
 namespace {
 
-inline const void* ThisThread() { return __builtin_thread_pointer(); }
-
 bool IsCore(const TClapEventHeader* E) { return E && E->space_id == clap::kCoreEventSpace; }
 
 uint8_t MidiByte(double Unit) { return static_cast<uint8_t>(std::clamp(std::lround(Unit * 127.0), 0L, 127L)); }
@@ -34,7 +32,7 @@ void TClapHarmolo::ReadTransport(const TClapEventTransport& T, uint32_t Frame) {
 }
 
 int32_t TClapHarmolo::Process(const TClapProcess& P) {
-  FAudioThread.store(ThisThread(), std::memory_order_relaxed);
+  FAudioThread.store(ClapThisThread(), std::memory_order_relaxed);
   const uint32_t Frames = P.frames_count;
   if (P.transport) {
     ReadTransport(*P.transport, 0);
