@@ -1,13 +1,34 @@
-// The editor as a CLAP embedded window (clap.gui), idled by the host's timer and woken by the X
-// connection's descriptor, since CLAP hosts send no idle calls.
+// The editor as a CLAP embedded window (clap.gui), its size fixed at the host's scale, idled by the
+// host's timer and (on Linux) woken by the X connection's descriptor: CLAP hosts send no idle calls.
 #pragma once
+#include <cstdint>
+
+#include "klClapAbi.h"
 
 class TClapHarmolo;
 
-// [ui] The editor of one instance, from create to destroy.
+// [ui] The editor of one instance, from the host's create to its destroy.
 class TClapEditor {
 public:
-  virtual ~TClapEditor() = default;
+  explicit TClapEditor(TClapHarmolo& Plugin);
+  ~TClapEditor();
+  TClapEditor(const TClapEditor&) = delete;
+  TClapEditor& operator=(const TClapEditor&) = delete;
+
+  bool SetScale(double Scale);
+  bool Size(uint32_t& Width, uint32_t& Height);
+  bool SetParent(const TClapWindow& Window);
+  void Idle();
+
+private:
+  void Close();
+
+  TClapHarmolo& FPlugin;
+  double FScale = 0;      // the host's scale; 0 until it gives one
+  bool FScaleSet = false;  // the host's scale stands for the screen's in Follow System
+  bool FOpen = false;
+  uint32_t FTimer = clap::kInvalidId;
+  int FFd = -1;
 };
 
 // [any] The editor's extensions (clap.gui, clap.timer-support, clap.posix-fd-support) for Id;

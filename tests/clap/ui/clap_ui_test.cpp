@@ -1,0 +1,112 @@
+// The editor as a CLAP host embeds it (clap.gui) in a host window of the test's own, under Xvfb:
+// its fixed size at the host's scale, idled only by the host's timer and woken by the X
+// connection's descriptor, and a drag on a slider reaching the host as one gesture of values.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "klClapHost.h"
+#include "klTestScreen.h"
+
+namespace {
+
+constexpr uint32_t kEditorWidth = 708, kEditorHeight = 552;
+
+class ClapUiTest : public ::testing::Test {
+protected:
+  const TClapPluginGui& Gui() { return *Host.Extension<TClapPluginGui>(clap::kExtGui); }
+  // The host's order: create, scale, size, parent, show.
+  void Open(THostWindow& Window, double Scale, uint32_t& Width, uint32_t& Height) {
+    ASSERT_TRUE(Gui().is_api_supported(Host.Plugin(), clap::kWindowApiX11, false));
+    EXPECT_FALSE(Gui().is_api_supported(Host.Plugin(), clap::kWindowApiX11, true)) << "embedded only";
+    ASSERT_TRUE(Gui().create(Host.Plugin(), clap::kWindowApiX11, false));
+    EXPECT_TRUE(Gui().set_scale(Host.Plugin(), Scale));
+    EXPECT_FALSE(Gui().can_resize(Host.Plugin()));
+    ASSERT_TRUE(Gui().get_size(Host.Plugin(), &Width, &Height));
+    Window.Resize(static_cast<int>(Width), static_cast<int>(Height));
+    TClapWindow Parent{clap::kWindowApiX11, {}};
+    Parent.x11 = reinterpret_cast<unsigned long>(Window.Handle());
+    ASSERT_TRUE(Gui().set_parent(Host.Plugin(), &Parent));
+    EXPECT_TRUE(Gui().show(Host.Plugin()));
+  }
+  // The host's timer, and the window system catching up in between; no other idle.
+  void Idle(int Rounds = 12) {
+    for (int i = 0; i < Rounds; ++i) {
+      Screen.Sync();
+      Host.FireTimers();
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  }
+
+  TTestScreen Screen;
+  TClapTestHost Host{HarmoloClapPath()};
+};
+
+TEST_F(ClapUiTest, EmbeddedFullyDrawnOnTheHostsTimerAndDescriptor) {
+  THostWindow Window(Screen, {0, 0, 100, 100});
+  uint32_t W = 0, H = 0;
+  Open(Window, 1, W, H);
+  EXPECT_EQ(std::make_pair(W, H), std::make_pair(kEditorWidth, kEditorHeight));
+  EXPECT_EQ(Host.Timers.size(), 1u) << "a timer for the editor's idle";
+  EXPECT_EQ(Host.Fds.size(), 1u) << "the X connection's descriptor";
+  EXPECT_FALSE(Gui().set_size(Host.Plugin(), W + 10, H)) << "the size is the editor's own";
+  Idle();
+  EXPECT_EQ(Window.ChildWindows().size(), 1u);
+  EXPECT_EQ(Window.Grab().Count(THostWindow::kBackground, {0, 0, int(W), int(H)}), 0) << "fully drawn";
+  Gui().destroy(Host.Plugin());
+  EXPECT_TRUE(Host.Timers.empty());
+  EXPECT_TRUE(Host.Fds.empty());
+  Screen.Sync();
+  EXPECT_TRUE(Window.ChildWindows().empty());
+}
+
+// The host's scale of 2 opens the 200 % editor (the screen has room for it).
+TEST_F(ClapUiTest, AHostScaleOfTwoOpensTheDoubleSizeEditor) {
+  THostWindow Window(Screen, {0, 0, 100, 100});
+  uint32_t W = 0, H = 0;
+  Open(Window, 2, W, H);
+  EXPECT_EQ(std::make_pair(W, H), std::make_pair(2 * kEditorWidth, 2 * kEditorHeight));
+  Idle();
+  EXPECT_EQ(Window.Grab().Count(THostWindow::kBackground, {0, 0, int(W), int(H)}), 0) << "fully drawn";
+  Gui().destroy(Host.Plugin());
+}
+
+// A drag on a slider: the host is asked for a flush and hears gesture begin, whole values, end.
+TEST_F(ClapUiTest, ADragOnASliderIsOneGestureOfWholeValues) {
+  constexpr int kSliderY = 45 + 9 + 12 + 12;
+  THostWindow Window(Screen, {0, 0, 100, 100});
+  uint32_t W = 0, H = 0;
+  Open(Window, 1, W, H);
+  Idle();
+  Screen.MoveMouse(200, kSliderY);
+  Idle(3);
+  Screen.Button(1, true);
+  Idle(3);
+  for (int X = 203; X <= 290; X += 3) Screen.MoveMouse(X, kSliderY), Idle(2);
+  Screen.Button(1, false);
+  Idle();
+  EXPECT_GT(Host.RequestFlushCalls, 0);
+  std::string Calls;
+  double Last = 0;
+  for (const auto& O : Host.Flush()) {
+    EXPECT_EQ(O.ParamId, 0u) << "Note1 Start";
+    if (O.Type == clap::kEventParamGestureBegin) Calls += 'b';
+    if (O.Type == clap::kEventParamGestureEnd) Calls += 'e';
+    if (O.Type == clap::kEventParamValue) {
+      Calls += 'v';
+      EXPECT_EQ(O.Value, std::round(O.Value)) << "a whole value";
+      Last = O.Value;
+    }
+  }
+  ASSERT_GE(Calls.size(), 3u);
+  EXPECT_EQ(Calls, "b" + std::string(Calls.size() - 2, 'v') + "e");
+  EXPECT_GT(Last, 0);
+  EXPECT_EQ(Host.ParamValue(0), Last) << "the plug-in holds the value the host heard";
+  Gui().destroy(Host.Plugin());
+}
+
+}  // namespace
