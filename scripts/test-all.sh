@@ -148,6 +148,9 @@ step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release l
 check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
 check "Ardour session test (LV2)" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/lv2/Harmolo.lv2"
 
+step "Qtractor: a real CLAP host lists Harmolo.clap, loads a session with it and opens its editor (Release library)"
+check "Qtractor CLAP test" bash "$root/tests/qtractor/qtractor-clap-test.sh" "$root/build/release/bin/Harmolo.clap" "$root/build/qtractor"
+
 step "packages: scripts/package.sh twice, the unpacked libraries in Ardour's scanner, harmolo-render and wine"
 check "package test" bash "$root/tests/package/package-test.sh"
 

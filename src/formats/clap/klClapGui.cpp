@@ -42,7 +42,12 @@ bool GuiGetSize(const TClapPlugin* P, uint32_t* Width, uint32_t* Height) {
   return EditorOf(P) && Width && Height && EditorOf(P)->Size(*Width, *Height);
 }
 bool GuiCanResize(const TClapPlugin*) { return false; }  // zooms are picked in the editor
-bool GuiResizeHints(const TClapPlugin*, TClapGuiResizeHints*) { return false; }
+// Hosts that ask (Qtractor) hear that the frame is not to be stretched.
+bool GuiResizeHints(const TClapPlugin*, TClapGuiResizeHints* Hints) {
+  if (!Hints) return false;
+  *Hints = TClapGuiResizeHints{false, false, false, 0, 0};
+  return true;
+}
 bool GuiAdjustSize(const TClapPlugin* P, uint32_t* Width, uint32_t* Height) { return GuiGetSize(P, Width, Height); }
 // The size is the editor's own: the host may only confirm it.
 bool GuiSetSize(const TClapPlugin* P, uint32_t Width, uint32_t Height) {
