@@ -1,6 +1,7 @@
-// The editor as a CLAP host embeds it (clap.gui) in a host window of the test's own, under Xvfb:
-// its fixed size at the host's scale, idled only by the host's timer and woken by the X
-// connection's descriptor, and a drag on a slider reaching the host as one gesture of values.
+// The editor as a CLAP host embeds it (clap.gui) in a host window of the test's own, under Xvfb
+// (and wine for the Windows library): its fixed size at the host's scale, idled only by the host's
+// timer and on Linux woken by the X connection's descriptor, and a drag on a slider reaching the
+// host as one gesture of values.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,21 +16,32 @@
 namespace {
 
 constexpr uint32_t kEditorWidth = 708, kEditorHeight = 552;
+#if defined(_WIN32)
+constexpr const char* kApi = clap::kWindowApiWin32;
+constexpr size_t kFds = 0;  // Windows hosts deliver the editor's input themselves
+#else
+constexpr const char* kApi = clap::kWindowApiX11;
+constexpr size_t kFds = 1;  // the X connection's
+#endif
 
 class ClapUiTest : public ::testing::Test {
 protected:
   const TClapPluginGui& Gui() { return *Host.Extension<TClapPluginGui>(clap::kExtGui); }
   // The host's order: create, scale, size, parent, show.
   void Open(THostWindow& Window, double Scale, uint32_t& Width, uint32_t& Height) {
-    ASSERT_TRUE(Gui().is_api_supported(Host.Plugin(), clap::kWindowApiX11, false));
-    EXPECT_FALSE(Gui().is_api_supported(Host.Plugin(), clap::kWindowApiX11, true)) << "embedded only";
-    ASSERT_TRUE(Gui().create(Host.Plugin(), clap::kWindowApiX11, false));
+    ASSERT_TRUE(Gui().is_api_supported(Host.Plugin(), kApi, false));
+    EXPECT_FALSE(Gui().is_api_supported(Host.Plugin(), kApi, true)) << "embedded only";
+    ASSERT_TRUE(Gui().create(Host.Plugin(), kApi, false));
     EXPECT_TRUE(Gui().set_scale(Host.Plugin(), Scale));
     EXPECT_FALSE(Gui().can_resize(Host.Plugin()));
     ASSERT_TRUE(Gui().get_size(Host.Plugin(), &Width, &Height));
     Window.Resize(static_cast<int>(Width), static_cast<int>(Height));
-    TClapWindow Parent{clap::kWindowApiX11, {}};
+    TClapWindow Parent{kApi, {}};
+#if defined(_WIN32)
+    Parent.win32 = Window.Handle();
+#else
     Parent.x11 = reinterpret_cast<unsigned long>(Window.Handle());
+#endif
     ASSERT_TRUE(Gui().set_parent(Host.Plugin(), &Parent));
     EXPECT_TRUE(Gui().show(Host.Plugin()));
   }
@@ -52,7 +64,7 @@ TEST_F(ClapUiTest, EmbeddedFullyDrawnOnTheHostsTimerAndDescriptor) {
   Open(Window, 1, W, H);
   EXPECT_EQ(std::make_pair(W, H), std::make_pair(kEditorWidth, kEditorHeight));
   EXPECT_EQ(Host.Timers.size(), 1u) << "a timer for the editor's idle";
-  EXPECT_EQ(Host.Fds.size(), 1u) << "the X connection's descriptor";
+  EXPECT_EQ(Host.Fds.size(), kFds);
   EXPECT_FALSE(Gui().set_size(Host.Plugin(), W + 10, H)) << "the size is the editor's own";
   Idle();
   EXPECT_EQ(Window.ChildWindows().size(), 1u);
