@@ -121,4 +121,52 @@ TEST_F(ClapUiTest, ADragOnASliderIsOneGestureOfWholeValues) {
   Gui().destroy(Host.Plugin());
 }
 
+// Leaving the chord setup page stores the slots, outside the parameters: the host hears
+// mark_dirty, and no parameter event.
+TEST_F(ClapUiTest, AChordSetupEditMarksTheStateDirty) {
+  THostWindow Window(Screen, {0, 0, 100, 100});
+  uint32_t W = 0, H = 0;
+  Open(Window, 1, W, H);
+  Idle();
+  for (int Press = 0; Press < 2; ++Press) {  // "Chord Setup", then "Back" where it was
+    Screen.MoveMouse(645, 528);
+    // Apart from the press before: two presses at one place within a moment are a double click.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Idle(3);
+    Screen.Button(1, true);
+    Idle(3);
+    Screen.Button(1, false);
+    Idle(6);
+    Screen.MoveMouse(1000, 700);
+    Idle(3);
+  }
+  Idle();
+  EXPECT_EQ(Host.MarkDirtyCalls, 1);
+  EXPECT_TRUE(Host.Flush().empty()) << "no parameter event";
+  Gui().destroy(Host.Plugin());
+}
+
+// A value the host sends (here through flush, as while the transport stands) shows in the editor
+// at the host's next timer, and is not sent back.
+TEST_F(ClapUiTest, AValueFromTheHostShowsInTheEditor) {
+  constexpr int kKnobX = 3 + 66 + 496 + 24, kKnobY = 45 + 9 + 29 + 24;
+  THostWindow Window(Screen, {0, 0, 100, 100});
+  uint32_t W = 0, H = 0;
+  Open(Window, 1, W, H);
+  Idle();
+  const TScreenRect Knob{kKnobX - 24, kKnobY - 24, 48, 48};
+  const TScreenPicture Before = Window.Grab();
+  Host.Param(0, 4, -100);  // Note1 Velocity Scale, as a host's automation sets it
+  EXPECT_TRUE(Host.Flush().empty());
+  Idle();
+  const TScreenPicture After = Window.Grab();
+  int Changed = 0, Elsewhere = 0;
+  for (int y = 0; y < After.H; ++y)
+    for (int x = 0; x < After.W; ++x)
+      if (Before.At(x, y) != After.At(x, y)) (Knob.Contains(x, y) ? Changed : Elsewhere)++;
+  EXPECT_GT(Changed, 20) << "the knob shows the host's value";
+  EXPECT_TRUE(Host.Flush().empty()) << "the host's own change is not sent back";
+  Gui().destroy(Host.Plugin());
+}
+
 }  // namespace
