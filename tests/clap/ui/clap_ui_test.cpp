@@ -6,6 +6,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +28,28 @@ constexpr size_t kFds = 0;  // Windows hosts deliver the editor's input themselv
 constexpr const char* kApi = clap::kWindowApiX11;
 constexpr size_t kFds = 1;  // the X connection's
 #endif
+
+// The plug-in's Settings.ini in the documents folder the tests give it, holding Text while the
+// object lives; what was there before is put back.
+class TStoredSettings {
+public:
+  explicit TStoredSettings(const std::string& Text) {
+    const char* Documents = std::getenv("XDG_DOCUMENTS_DIR");
+    FPath = std::filesystem::path(Documents ? Documents : ".") / "Kelvane" / "Harmolo" / "Settings.ini";
+    if (std::ifstream In{FPath, std::ios::binary}) FBefore = std::string(std::istreambuf_iterator<char>(In), {});
+    std::filesystem::create_directories(FPath.parent_path());
+    std::ofstream(FPath, std::ios::binary) << Text;
+  }
+  ~TStoredSettings() {
+    std::error_code Ignored;
+    if (FBefore) std::ofstream(FPath, std::ios::binary) << *FBefore;
+    else std::filesystem::remove(FPath, Ignored);
+  }
+
+private:
+  std::filesystem::path FPath;
+  std::optional<std::string> FBefore;
+};
 
 class ClapUiTest : public ::testing::Test {
 protected:
@@ -55,7 +82,13 @@ protected:
   }
 
   TTestScreen Screen;
-  TClapTestHost Host{HarmoloClapPath()};
+  // Made again by a test that changes the settings it reads when it is made.
+  std::optional<TClapTestHost> Instance{std::in_place, HarmoloClapPath()};
+  TClapTestHost& Host = *Instance;
+  void Remake() {
+    Instance.reset();
+    Instance.emplace(HarmoloClapPath());
+  }
 };
 
 TEST_F(ClapUiTest, EmbeddedFullyDrawnOnTheHostsTimerAndDescriptor) {
@@ -168,5 +201,49 @@ TEST_F(ClapUiTest, AValueFromTheHostShowsInTheEditor) {
   EXPECT_TRUE(Host.Flush().empty()) << "the host's own change is not sent back";
   Gui().destroy(Host.Plugin());
 }
+
+#if !defined(_WIN32)
+// A zoom picked in the editor's menu asks the host for the new size (request_resize), and the
+// editor takes it once the host agrees.
+TEST_F(ClapUiTest, AZoomChosenInTheEditorAsksTheHostForTheNewSize) {
+  TStoredSettings Stored("[Config]\r\nZoom=100\r\n");
+  Remake();
+  THostWindow Window(Screen, {0, 0, 100, 100});
+  Host.Resize = [&Window](uint32_t W, uint32_t H) {
+    Window.Resize(static_cast<int>(W), static_cast<int>(H));
+    return true;
+  };
+  uint32_t W = 0, H = 0;
+  Open(Window, 1, W, H);
+  Idle();
+  // Main menu, down to Zoom, across to its submenu (Follow System, 100 % ... 200 %), 125 %.
+  constexpr int kPad = 4, kRow = 24, kZoomRows = 6;
+  const size_t Before = Screen.TopLevelWindows(Window.Handle()).size();
+  Screen.MoveMouse(19, 21), Idle(3), Screen.Button(1, true), Idle(3), Screen.Button(1, false), Idle(6);
+  std::vector<TScreenRect> Menus = Screen.TopLevelWindows(Window.Handle());
+  ASSERT_EQ(Menus.size(), Before + 1) << "the main menu";
+  const TScreenRect Main = Menus.back();
+  std::optional<TScreenRect> Zoom;
+  for (int Y = Main.Y + kPad + kRow / 2; Y < Main.Y + Main.H && !Zoom; Y += kRow) {
+    Screen.MoveMouse(Main.X + Main.W / 2, Y);
+    Idle(4);
+    for (const TScreenRect& R : Screen.TopLevelWindows(Window.Handle()))
+      if (R.H == 2 * kPad + kZoomRows * kRow && R.X != Main.X) Zoom = R;
+  }
+  ASSERT_TRUE(Zoom) << "the Zoom submenu";
+  Screen.MoveMouse(Zoom->X + Zoom->W / 2, Zoom->Y + kPad + kRow / 2), Idle(3);
+  const int Y125 = Zoom->Y + kPad + 2 * kRow + kRow / 2;
+  Screen.MoveMouse(Zoom->X + Zoom->W / 2, Y125), Idle(3), Screen.Button(1, true), Idle(3), Screen.Button(1, false);
+  Idle();
+  ASSERT_FALSE(Host.ResizeRequests.empty());
+  EXPECT_EQ(Host.ResizeRequests.back(), std::make_pair(885u, 690u));
+  const std::vector<TScreenRect> Editor = Window.ChildWindows();
+  ASSERT_EQ(Editor.size(), 1u);
+  EXPECT_EQ(std::make_pair(Editor[0].W, Editor[0].H), std::make_pair(885, 690)) << "the editor took the size";
+  ASSERT_TRUE(Gui().get_size(Host.Plugin(), &W, &H));
+  EXPECT_EQ(std::make_pair(W, H), std::make_pair(885u, 690u));
+  Gui().destroy(Host.Plugin());
+}
+#endif
 
 }  // namespace
