@@ -1,6 +1,7 @@
 #include "klClapGui.h"
 
 #include <cstring>
+#include <memory>
 
 #include "klClapPlugin.h"
 
