@@ -171,6 +171,21 @@ TEST_P(ClapChords, APanicEndsWhatIsSoundingAndWhatIsQueued) {
                      {0, 0x90, 60, 8}, {0, 0x90, 67, 8}, {1, 0x80, 60, 40}, {1, 0x80, 67, 40}, {1, 0xB0, 123, 40}}));
 }
 
+// The host's choke of every voice (Bitwig's double-click on stop) is that panic, for every channel.
+TEST_P(ClapChords, AChokeOfEveryVoiceEndsWhatIsSoundingAndWhatIsQueued) {
+  Set(kNote2Start, 500);
+  Host.Transport.Playing = true;
+  On(60, 100, 8), Block();
+  Host.Choke(40, -1, -1);
+  Block();
+  for (int i = 2; i < 60; ++i) Block();
+  TOuts Got = Notes();
+  EXPECT_EQ(Got, (TOuts{{0, 0x90, 60, 8}, {0, 0x90, 67, 8}, {1, 0x80, 60, 40}, {1, 0x80, 67, 40}}));
+  int Panics = 0;
+  for (const auto& O : All) Panics += O.Status >= 0xB0 && O.Status <= 0xBF && O.Data1 == 123;
+  EXPECT_EQ(Panics, 16) << "All Notes Off passed on, on every channel";
+}
+
 // stop_processing with a chord held: nothing of it sounds once processing starts again.
 TEST_P(ClapChords, ASuspendWithAChordHeldLeavesNoNoteSounding) {
   Host.Transport.Playing = true;

@@ -211,6 +211,16 @@ void TClapTestHost::Note(uint32_t Frame, bool On, int Channel, int Key, double V
   Add(&E, sizeof E);
 }
 
+void TClapTestHost::Choke(uint32_t Frame, int Channel, int Key) {
+  TClapEventNote E{};
+  E.header = {sizeof E, Frame, clap::kCoreEventSpace, clap::kEventNoteChoke, 0};
+  E.note_id = -1;
+  E.port_index = 0;
+  E.channel = static_cast<int16_t>(Channel);
+  E.key = static_cast<int16_t>(Key);
+  Add(&E, sizeof E);
+}
+
 void TClapTestHost::Midi(uint32_t Frame, uint8_t Status, uint8_t Data1, uint8_t Data2) {
   TClapEventMidi E{};
   E.header = {sizeof E, Frame, clap::kCoreEventSpace, clap::kEventMidi, 0};

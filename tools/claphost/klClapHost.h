@@ -37,6 +37,7 @@ public:
 
   // ---- the block's input, in time order as the host delivers it --------------------------
   void Note(uint32_t Frame, bool On, int Channel, int Key, double Velocity);
+  void Choke(uint32_t Frame, int Channel, int Key);  // -1: every channel, every key
   void Midi(uint32_t Frame, uint8_t Status, uint8_t Data1, uint8_t Data2);
   void Param(uint32_t Frame, uint32_t Id, double Value);
   // A transport event inside the block: playing or stopped at SamplePos (seconds time line).

@@ -93,6 +93,7 @@ private:
   void ReadEvents(const TClapInputEvents& In, uint32_t Frames);
   bool ReadNote(const TClapEventHeader* Event, uint32_t LastFrame, TEngineMidi& M) const;
   static bool ReadMidi(const TClapEventHeader* Event, uint32_t LastFrame, TEngineMidi& M);
+  static int ReadChoke(const TClapEventHeader* Event, uint32_t LastFrame, TEngineMidi* M);
   void FlushMidiIn(int Count);
   void WriteMidiOut(const TClapOutputEvents* Out, uint32_t Frames);
   bool PushMidi(const TClapOutputEvents* Out, const TEngineMidi& M);

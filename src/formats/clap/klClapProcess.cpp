@@ -72,6 +72,10 @@ void TClapHarmolo::ReadEvents(const TClapInputEvents& In, uint32_t Frames) {
       case clap::kEventNoteOn:
       case clap::kEventNoteOff: Batch += ReadNote(E, LastFrame, FMidiIn[Batch]); break;
       case clap::kEventMidi: Batch += ReadMidi(E, LastFrame, FMidiIn[Batch]); break;
+      case clap::kEventNoteChoke:
+        if (Batch > kBatch - 16) FlushMidiIn(Batch), Batch = 0;
+        Batch += ReadChoke(E, LastFrame, FMidiIn + Batch);
+        break;
       case clap::kEventParamValue:
         if (Batch > 0) FlushMidiIn(Batch), Batch = 0;
         ApplyParamEvent(E);
@@ -97,6 +101,23 @@ bool TClapHarmolo::ReadNote(const TClapEventHeader* Event, uint32_t LastFrame, T
   M.Data2 = On ? std::max<uint8_t>(MidiByte(Velocity), 1) : MidiByte(Velocity);
   M.Reserved = 0;
   return true;
+}
+
+// A host's choke (Bitwig's double-click on stop) silences what it names: a key's note-off, or for
+// every key of a channel (every channel) the panic the engine answers to, All Notes Off. Returns
+// the records written (at most 16).
+int TClapHarmolo::ReadChoke(const TClapEventHeader* Event, uint32_t LastFrame, TEngineMidi* M) {
+  if (Event->size < sizeof(TClapEventNote)) return 0;
+  const auto* N = reinterpret_cast<const TClapEventNote*>(Event);
+  if (N->port_index > 0 || N->channel > 15 || N->key > 127) return 0;
+  const int32_t Offset = static_cast<int32_t>(std::min(Event->time, LastFrame));
+  if (N->channel >= 0 && N->key >= 0) {
+    M[0] = {Offset, static_cast<uint8_t>(0x80 | N->channel), static_cast<uint8_t>(N->key), 0, 0};
+    return 1;
+  }
+  const int First = N->channel >= 0 ? N->channel : 0, Last = N->channel >= 0 ? N->channel : 15;
+  for (int Channel = First; Channel <= Last; ++Channel) M[Channel - First] = {Offset, static_cast<uint8_t>(0xB0 | Channel), 123, 0, 0};
+  return Last - First + 1;
 }
 
 // A channel message on our port; anything else (system messages) the engine does not take.
