@@ -11,6 +11,7 @@ packages=(g++ cmake make googletest libgtest-dev libbenchmark-dev g++-multilib
           libx11-dev libxtst-dev xvfb xauth fonts-open-sans fonts-dejavu-core
           ardour   # ardour: the real-host session test (ardour7-lua, ardour-vst-scanner)
           lv2-dev liblilv-dev pkg-config lilv-utils jalv jackd2  # the LV2 edition, its loader and hosts
+          qtractor xdotool x11-apps  # a real CLAP host (under Xvfb, on JACK's dummy driver), driven and pictured
           valgrind  # scripts/bench-instructions.sh: the benchmarks' cost in instructions
           python3-markdown weasyprint poppler-utils)  # the user guide as a PDF, and its checks
 missing=()

@@ -90,7 +90,14 @@ lv2_exports_ok() {  # the LV2 library: its descriptors and nothing else
   [ "$got" = "$(printf 'lv2_descriptor\nlv2ui_descriptor' | sort)" ] || { echo "  exports: $got"; return 1; }
 }
 check "exports of release/lv2/Harmolo.lv2/HarmoloLV2.so" lv2_exports_ok
-for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
+clap_exports_ok() {  # a CLAP library: its entry record and nothing else
+  local got; got="$("$libcheck" exports "$1")"
+  [ "$got" = "clap_entry (data)" ] || { echo "  exports: $got"; return 1; }
+}
+for lib in native/bin/Harmolo.clap release/bin/Harmolo.clap win64/bin/Harmolo.clap; do
+  check "exports of $lib" clap_exports_ok "$root/build/$lib"
+done
+for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll win64/bin/Harmolo.clap; do
   check "imports of $dll" system_imports_only "$root/build/$dll"
 done
 refuses_broken_exports() {  # a copy of the x86-64 DLL whose first export lies outside the image
@@ -121,7 +128,11 @@ render_all() {  # case name, options...
     --save-state "Z:$cmp_dir/$name-win64.state" "$@" >/dev/null
   "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-lv2.mid" \
     --save-state "$cmp_dir/$name-lv2.state" --plugin "$root/build/release/lv2/Harmolo.lv2" "$@" >/dev/null
-  for build in native i386 win64 lv2; do
+  "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-clap.mid" \
+    --save-state "$cmp_dir/$name-clap.state" --plugin "$root/build/release/bin/Harmolo.clap" "$@" >/dev/null
+  wine "$root/build/win64/bin/harmolo-render.exe" "Z:$root/examples/melody.mid" "Z:$cmp_dir/$name-clap-win64.mid" \
+    --save-state "Z:$cmp_dir/$name-clap-win64.state" --plugin "Z:$root/build/win64/bin/Harmolo.clap" "$@" >/dev/null
+  for build in native i386 win64 lv2 clap clap-win64; do
     cmp "$cmp_dir/$name-release.mid" "$cmp_dir/$name-$build.mid" || return 1
     cmp "$cmp_dir/$name-release.state" "$cmp_dir/$name-$build.state" || return 1
   done
@@ -136,6 +147,9 @@ step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release l
 # Ardour cannot load the sanitizer build; the Release library is what users install anyway.
 check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
 check "Ardour session test (LV2)" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/lv2/Harmolo.lv2"
+
+step "Qtractor: a real CLAP host lists Harmolo.clap, loads a session with it and opens its editor (Release library)"
+check "Qtractor CLAP test" bash "$root/tests/qtractor/qtractor-clap-test.sh" "$root/build/release/bin/Harmolo.clap" "$root/build/qtractor"
 
 step "packages: scripts/package.sh twice, the unpacked libraries in Ardour's scanner, harmolo-render and wine"
 check "package test" bash "$root/tests/package/package-test.sh"

@@ -34,7 +34,7 @@ mkdir -p "$work/linux" "$work/windows"
 tar -xzf "$root/dist/$linux.tar.gz" -C "$work/linux"
 (cd "$work/windows" && /usr/bin/python3 -m zipfile -e "$root/dist/$windows.zip" .)
 lin="$work/linux/$linux" win="$work/windows/$windows"
-for f in "$lin/Harmolo.so" "$lin/Harmolo.lv2/manifest.ttl" "$lin/Harmolo.lv2/Harmolo.ttl" "$lin/Harmolo.lv2/presets.ttl" \
+for f in "$lin/Harmolo.so" "$lin/Harmolo.clap" "$win/x64/Harmolo.clap" "$lin/Harmolo.lv2/manifest.ttl" "$lin/Harmolo.lv2/Harmolo.ttl" "$lin/Harmolo.lv2/presets.ttl" \
          "$lin/Harmolo.lv2/HarmoloLV2.so" "$lin/$guide" "$lin/INSTALL.txt" "$lin/Licences/OpenSans-copyright.txt" \
          "$lin/Licences/DejaVu-copyright.txt" "$win/x64/Harmolo.dll" "$win/x64/$guide" "$win/x86/Harmolo.dll" \
          "$win/x86/$guide" "$win/INSTALL.txt" "$win/Licences/OpenSans-copyright.txt" "$win/Licences/DejaVu-copyright.txt"; do
@@ -87,6 +87,8 @@ grep -q "Bundle: *file://$work/lv2/Harmolo.lv2/" <<<"$lv2_out" || fail "lv2info 
 "$render" "$root/examples/melody.mid" "$work/so.mid" --plugin "$lin/Harmolo.so" --preset "$lin/Presets/Cascade.kelvanep" >/dev/null
 "$render" "$root/examples/melody.mid" "$work/lv2.mid" --plugin "$lin/Harmolo.lv2" --preset "$lin/Presets/Cascade.kelvanep" >/dev/null
 cmp "$work/so.mid" "$work/lv2.mid" || fail "the unpacked bundle renders differently from the library"
+"$render" "$root/examples/melody.mid" "$work/clap.mid" --plugin "$lin/Harmolo.clap" --preset "$lin/Presets/Cascade.kelvanep" >/dev/null
+cmp "$work/so.mid" "$work/clap.mid" || fail "the unpacked CLAP library renders differently from the VST 2 library"
 echo "the bundle renders 'Cascade' as the library does"
 
 step "the unpacked Windows x86-64 DLL under wine finds the guide beside it"

@@ -1,6 +1,8 @@
 // libcheck: lists what a shared library offers and needs, for the release checks.
 //   libcheck exports FILE   exported function names (ELF 32/64, PE32/PE32+); fails when an
-//                           exported function's address lies outside the library's code
+//                           exported function's address lies outside the library's code.
+//                           Exported data (a CLAP entry record) is listed as "NAME (data)" and
+//                           must lie inside a data section of the image
 //   libcheck imports FILE   imported DLL names (PE) or NEEDED libraries (ELF)
 // One name per line, sorted. Exit 0 on success, 1 for a file it cannot read, 2 for bad usage.
 #include <cstdint>
@@ -59,7 +61,7 @@ private:
 
 constexpr uint32_t kShtDynamic = 6, kShtDynsym = 11;
 constexpr uint64_t kDtNeeded = 1;
-constexpr int kSttFunc = 2, kSttGnuIfunc = 10;
+constexpr int kSttObject = 1, kSttFunc = 2, kSttGnuIfunc = 10;
 constexpr int kStbGlobal = 1, kStbWeak = 2, kStbGnuUnique = 10;
 constexpr int kStvDefault = 0, kStvProtected = 3;
 
@@ -93,6 +95,10 @@ public:
           std::string Name = B.Text(Strings.Offset + B.U32(At));
           CheckInCode(Name, At);
           Names.insert(Name);
+        } else if (IsExportedData(At)) {
+          std::string Name = B.Text(Strings.Offset + B.U32(At));
+          CheckInData(Name, At);
+          Names.insert(Name + " (data)");
         }
     }
     return Names;
@@ -126,6 +132,27 @@ private:
   const TElfSection& LinkOf(const TElfSection& S) const {
     if (S.Link >= Sections.size()) throw std::runtime_error("bad section link");
     return Sections[S.Link];
+  }
+
+  // Defined, visible from outside, and data.
+  bool IsExportedData(uint64_t At) const {
+    uint32_t Info = static_cast<uint32_t>(B.Read(At + (Is64 ? 4 : 12), 1));
+    uint32_t Other = static_cast<uint32_t>(B.Read(At + (Is64 ? 5 : 13), 1));
+    uint32_t Index = B.U16(At + (Is64 ? 6 : 14));
+    int Bind = static_cast<int>(Info >> 4), Visibility = static_cast<int>(Other & 3);
+    bool Global = Bind == kStbGlobal || Bind == kStbWeak || Bind == kStbGnuUnique;
+    bool Visible = Visibility == kStvDefault || Visibility == kStvProtected;
+    return Index != 0 && Index < 0xFF00 && Global && Visible && static_cast<int>(Info & 0xF) == kSttObject;
+  }
+
+  // Data whose whole extent is not inside the section it names would be read past its end.
+  void CheckInData(const std::string& Name, uint64_t At) const {
+    uint64_t Value = Is64 ? B.U64(At + 8) : B.U32(At + 4);
+    uint64_t Size = Is64 ? B.U64(At + 16) : B.U32(At + 8);
+    uint32_t Index = B.U16(At + (Is64 ? 6 : 14));
+    bool Ok = Index < Sections.size() && Value >= Sections[Index].Address && Size <= Sections[Index].Size &&
+              Value - Sections[Index].Address <= Sections[Index].Size - Size;
+    if (!Ok) throw std::runtime_error("export " + Name + " at " + Hex(Value) + " lies outside its section");
   }
 
   // Defined, visible from outside, and code.
@@ -195,7 +222,7 @@ public:
       uint32_t Ordinal = B.U16(Ordinals + uint64_t(i) * 2);
       if (Ordinal < FunctionCount) {
         Named[Ordinal] = true;
-        CheckInCode(Name, B.U32(Functions + uint64_t(Ordinal) * 4), Dir);
+        if (!CheckInCode(Name, B.U32(Functions + uint64_t(Ordinal) * 4), Dir)) Name += " (data)";
       }
       Names.insert(Name);
     }
@@ -224,16 +251,19 @@ private:
   struct TSection {
     uint32_t Address, Size, RawOffset, Characteristics;
   };
-  static constexpr uint32_t kScnCntCode = 0x20, kScnMemExecute = 0x20000000;
+  static constexpr uint32_t kScnCntCode = 0x20, kScnCntInitializedData = 0x40, kScnMemExecute = 0x20000000;
 
   // An export's address must lie in an executable section (or be a forwarder string inside the
-  // export directory); anything else crashes the host that calls it.
-  void CheckInCode(const std::string& Name, uint32_t Rva, uint32_t Dir) const {
+  // export directory); anything else crashes the host that calls it. False for an export in an
+  // initialised data section (exported data such as an entry record).
+  bool CheckInCode(const std::string& Name, uint32_t Rva, uint32_t Dir) const {
     uint32_t DirSize = B.U32(Optional + (Plus ? 116 : 100));
-    if (Rva >= Dir && Rva < uint64_t(Dir) + DirSize) return;
+    if (Rva >= Dir && Rva < uint64_t(Dir) + DirSize) return true;
     for (const TSection& S : Sections)
-      if (Rva >= S.Address && Rva < uint64_t(S.Address) + S.Size)
-        if (S.Characteristics & (kScnCntCode | kScnMemExecute)) return;
+      if (Rva >= S.Address && Rva < uint64_t(S.Address) + S.Size) {
+        if (S.Characteristics & (kScnCntCode | kScnMemExecute)) return true;
+        if (S.Characteristics & kScnCntInitializedData) return false;
+      }
     throw std::runtime_error("export " + Name + " at " + Hex(Rva) + " lies outside the code");
   }
 

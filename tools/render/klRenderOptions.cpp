@@ -128,7 +128,10 @@ std::string RenderUsage() {
          "\n"
 #if defined(HARMOLO_RENDER_LV2)
          "  --plugin LIBRARY      the plug-in library (default: the one next to this program),\n"
-         "                        or the LV2 bundle Harmolo.lv2\n"
+         "                        the CLAP library Harmolo.clap, or the LV2 bundle Harmolo.lv2\n"
+#elif defined(HARMOLO_RENDER_CLAP)
+         "  --plugin LIBRARY      the plug-in library (default: the one next to this program),\n"
+         "                        or the CLAP library Harmolo.clap\n"
 #else
          "  --plugin LIBRARY      the plug-in library (default: the one next to this program)\n"
 #endif

@@ -1,4 +1,4 @@
-#include "klLv2StateCheck.h"
+#include "klStateCheck.h"
 
 #include <exception>
 
@@ -44,11 +44,20 @@ void ReadStream(TStateReader& R) {
     R.ReadListEnd();
   }
   R.ReadListEnd();
+  if (R.AtEnd() || R.NextValue() != vaList) return;
+  R.ReadListBegin();  // the tail: settings by name and value
+  while (!R.EndOfList()) {
+    R.ReadListBegin();
+    R.ReadString();
+    R.ReadFloat();
+    R.ReadListEnd();
+  }
+  R.ReadListEnd();
 }
 
 }  // namespace
 
-bool Lv2StateCanBeRead(const uint8_t* Data, size_t Size) {
+bool StateCanBeRead(const uint8_t* Data, size_t Size) {
   if (!Data || Size < kShortestChunk) return false;
   try {
     TMemoryStreamChunk Chunk;

@@ -1,0 +1,206 @@
+// The CLAP process() per block next to the VST 2 library's block, both loaded as their hosts load
+// them (Harmolo.clap through its clap_entry, the VST 2 library by path), at 512 frames: an idle
+// block, and a block that starts a seven-note chord followed by the one that releases it. The
+// counter x_vst is the CLAP block's cost over the VST 2 block's. Target: x_vst at most 1.05 in
+// instructions (scripts/bench-instructions.sh); time on a busy machine swings by more than that.
+// Each host's own part of a block is counted with its side: writing the block's event into its
+// event buffer, handing it over, and taking or clearing what came back.
+//
+// As in harmolo_lv2_bench, the two are never timed apart: every iteration times a short run of
+// each, one after the other, and the ratio comes from the sums.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "klClapAbi.h"
+#include "klPluginLibrary.h"
+#include "klSlotState.h"
+#include "klTestHost.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+constexpr int kFrames = 512;
+constexpr int kStepsPerTiming = 64;
+constexpr double kManualMinSeconds = 0.5 / kStepsPerTiming;
+constexpr uint8_t kKey = 60;
+
+struct TOneEvent {
+  int32_t numEvents = 1;
+  intptr_t reserved = 0;
+  TVstEvent* events[1] = {};
+};
+
+// The VST 2 library on a playing transport, with slot 0 a seven-note chord.
+class TVstSide {
+public:
+  TVstSide() : FHost(HarmoloLibraryPath()) {
+    FHost.SetSampleRate(44100);
+    FHost.SetBlockSize(kFrames);
+    FHost.Resume();
+    FHost.SetChunk(StateWithSlots({{0, 4, 7, 11, 14, 17, 21}}, {}), true);
+    FHost.Transport.Playing = true;
+  }
+  // Out of line: scripts/bench-instructions.sh counts instructions per call.
+  [[gnu::noinline]] void Idle() { Process(); }
+  [[gnu::noinline]] void StartThenRelease() {
+    Send(0x90, kKey, 100), Process();
+    Send(0x80, kKey, 0), Process();
+  }
+
+private:
+  void Send(uint8_t Status, uint8_t Data1, uint8_t Data2) {
+    FEvent = TVstMidiEvent{};
+    FEvent.type = vst::kVstMidiType;
+    FEvent.byteSize = sizeof(TVstMidiEvent);
+    FEvent.midiData[0] = Status, FEvent.midiData[1] = Data1, FEvent.midiData[2] = Data2;
+    FList.numEvents = 1;
+    FList.events[0] = reinterpret_cast<TVstEvent*>(&FEvent);
+    TVstEffect* E = FHost.Effect();
+    E->dispatcher(E, vst::effProcessEvents, 0, 0, &FList, 0);
+  }
+  void Process() {
+    TVstEffect* E = FHost.Effect();
+    E->processReplacing(E, nullptr, FOutputs, kFrames);
+    FHost.Transport.SamplePos += kFrames;
+    FHost.Received.clear();
+  }
+  TTestHost FHost;
+  alignas(64) float FLeft[kFrames] = {};
+  alignas(64) float FRight[kFrames] = {};
+  float* FOutputs[2] = {FLeft, FRight};
+  TVstMidiEvent FEvent{};
+  TOneEvent FList;
+};
+
+// Harmolo.clap in the same state, its host as lean as a host's block: one input list of at most
+// one event, an output list that copies what it takes into room kept between blocks, and the
+// transport's seconds moved on by the block.
+class TClapSide {
+public:
+  TClapSide() : FLibrary(ExecutableFolder() + "/Harmolo.clap") {
+    const auto* Entry = static_cast<const TClapPluginEntry*>(FLibrary.Symbol("clap_entry"));
+    if (!Entry || !Entry->init("")) throw std::runtime_error("no CLAP entry");
+    const auto* Factory = static_cast<const TClapPluginFactory*>(Entry->get_factory(clap::kPluginFactoryId));
+    FHost = {{1, 1, 0}, this, "Harmolo Bench", "", "", "1", [](const TClapHost*, const char*) -> const void* { return nullptr; },
+             [](const TClapHost*) {}, [](const TClapHost*) {}, [](const TClapHost*) {}};
+    FPlugin = Factory->create_plugin(Factory, &FHost, Factory->get_plugin_descriptor(Factory, 0)->id);
+    FPlugin->init(FPlugin);
+    TTestHost Vst(HarmoloLibraryPath());
+    Vst.SetChunk(StateWithSlots({{0, 4, 7, 11, 14, 17, 21}}, {}), true);
+    FState = Vst.GetChunk(true);
+    TClapIStream In{this, [](const TClapIStream* S, void* Buffer, uint64_t Size) -> int64_t {
+                      auto* Self = static_cast<TClapSide*>(S->ctx);
+                      const size_t N = std::min<size_t>(Size, Self->FState.size() - Self->FRead);
+                      if (N) std::memcpy(Buffer, Self->FState.data() + Self->FRead, N);
+                      Self->FRead += N;
+                      return static_cast<int64_t>(N);
+                    }};
+    static_cast<const TClapPluginState*>(FPlugin->get_extension(FPlugin, clap::kExtState))->load(FPlugin, &In);
+    FPlugin->activate(FPlugin, 44100, 1, kFrames);
+    FPlugin->start_processing(FPlugin);
+    FTransport.header = {sizeof FTransport, 0, clap::kCoreEventSpace, clap::kEventTransport, 0};
+    FTransport.flags = clap::kTransportIsPlaying | clap::kTransportHasSecondsTimeline | clap::kTransportHasTempo;
+    FTransport.tempo = 120;
+    FProcess.frames_count = kFrames;
+    FProcess.transport = &FTransport;
+    FProcess.in_events = &FIn;
+    FProcess.out_events = &FOut;
+  }
+  ~TClapSide() {
+    FPlugin->stop_processing(FPlugin);
+    FPlugin->deactivate(FPlugin);
+    FPlugin->destroy(FPlugin);
+  }
+  [[gnu::noinline]] void Idle() { Process(); }
+  [[gnu::noinline]] void StartThenRelease() {
+    Send(0x90, kKey, 100), Process();
+    Send(0x80, kKey, 0), Process();
+  }
+
+private:
+  void Send(uint8_t Status, uint8_t Data1, uint8_t Data2) {
+    FEvent.header = {sizeof FEvent, 0, clap::kCoreEventSpace, clap::kEventMidi, 0};
+    FEvent.port_index = 0;
+    FEvent.data[0] = Status, FEvent.data[1] = Data1, FEvent.data[2] = Data2;
+    FInCount = 1;
+  }
+  void Process() {
+    FPlugin->process(FPlugin, &FProcess);
+    FInCount = 0;
+    FOutCount = 0;
+    FSample += kFrames;
+    FTransport.song_pos_seconds = (FSample << 31) / 44100;
+  }
+  static uint32_t InSize(const TClapInputEvents* L) { return static_cast<TClapSide*>(L->ctx)->FInCount; }
+  static const TClapEventHeader* InGet(const TClapInputEvents* L, uint32_t) { return &static_cast<TClapSide*>(L->ctx)->FEvent.header; }
+  static bool OutPush(const TClapOutputEvents* L, const TClapEventHeader* E) {
+    auto* Self = static_cast<TClapSide*>(L->ctx);
+    if (Self->FOutCount == kOutRoom || E->size > sizeof(TOutSlot)) return false;
+    std::memcpy(&Self->FOutBuffer[Self->FOutCount++], E, E->size);
+    return true;
+  }
+
+  TPluginLibrary FLibrary;
+  TClapHost FHost{};
+  const TClapPlugin* FPlugin = nullptr;
+  std::vector<uint8_t> FState;
+  size_t FRead = 0;
+  TClapEventTransport FTransport{};
+  TClapEventMidi FEvent{};
+  uint32_t FInCount = 0;
+  TClapInputEvents FIn{this, InSize, InGet};
+  TClapOutputEvents FOut{this, OutPush};
+  static constexpr uint32_t kOutRoom = 1024;
+  struct TOutSlot {
+    alignas(8) uint8_t Bytes[64];
+  };
+  TOutSlot FOutBuffer[kOutRoom];
+  uint32_t FOutCount = 0;
+  int64_t FSample = 0;
+  TClapProcess FProcess{};
+};
+
+template <class TStep>
+double TimeRun(TStep&& Step) {
+  const TClock::time_point Start = TClock::now();
+  for (int i = 0; i < kStepsPerTiming; ++i) Step();
+  return std::chrono::duration<double, std::nano>(TClock::now() - Start).count() / kStepsPerTiming;
+}
+
+template <class TClapStep, class TVstStep>
+void Compare(benchmark::State& State, TClapStep&& Clap, TVstStep&& Vst) {
+  for (int i = 0; i < 4; ++i) Clap(), Vst();
+  double ClapSum = 0, VstSum = 0;
+  for (auto _ : State) {
+    const double C = TimeRun(Clap);
+    VstSum += TimeRun(Vst);
+    ClapSum += C;
+    State.SetIterationTime(C * 1e-9);
+  }
+  State.counters["vst_ns"] = VstSum / static_cast<double>(State.iterations());
+  State.counters["x_vst"] = ClapSum / VstSum;
+}
+
+void BM_ClapIdleBlock(benchmark::State& State) {
+  auto Clap = std::make_unique<TClapSide>();
+  TVstSide Vst;
+  Compare(State, [&] { Clap->Idle(); }, [&] { Vst.Idle(); });
+}
+
+void BM_ClapChordStartAndReleaseBlocks(benchmark::State& State) {
+  auto Clap = std::make_unique<TClapSide>();
+  TVstSide Vst;
+  Compare(State, [&] { Clap->StartThenRelease(); }, [&] { Vst.StartThenRelease(); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_ClapIdleBlock)->UseManualTime()->MinTime(kManualMinSeconds);
+BENCHMARK(BM_ClapChordStartAndReleaseBlocks)->UseManualTime()->MinTime(kManualMinSeconds);
+
+BENCHMARK_MAIN();
