@@ -55,8 +55,8 @@ void TVSTPlugin::AddParameters() {
       P.OnParameterChange = [this](int Index, float& Value) { Note1Start_ParameterChange(Index, Value); };
     const TDisplay Display = kDisplays[static_cast<size_t>(Info.Display)];
     P.OnCustomParameterDisplay = [this, Display](int Index, std::string& Text) { (this->*Display)(Index, Text); };
-    P.OnValueDisplay = [Kind = Info.Display](float Value) { return TParameterTable::DisplayText(Kind, RoundInt(Value)); };
-    if (!Info.Id.IsTranspose()) P.Group = "Note" + std::to_string(Info.Group + 1);
+    P.OnValueDisplay = [this, Index = Info.Index](float Value) { return TextOfValue(Index, Value); };
+    if (!Info.Id.IsGlobal()) P.Group = "Note" + std::to_string(Info.Group + 1);
     ParameterProperties.push_back(std::move(P));
   }
 }
@@ -125,19 +125,23 @@ int32_t DisplayedValue(TVSTPlugin& P, int Index) {
 }
 }  // namespace
 
-void TVSTPlugin::Note1Start_ParameterDisplay(int Index, std::string& Text) {
+std::string TVSTPlugin::TextOfValue(int Index, float Value) const {
+  const auto& All = TParameterTable::All();
+  if (Index < 0 || Index >= static_cast<int>(All.size())) return {};
+  const TParameterInfo& Info = All[static_cast<size_t>(Index)];
   // A delay counted in note values shows the note value its number stands for.
-  if (DelaysInNoteValues()) {
-    const float Value = Index >= 0 && Index < ParameterValues().Count() ? ParameterValues().Items(Index).Value() : 0;
-    Text = TNoteValues::Text(TNoteValues::IndexOf(Value));
-    return;
-  }
-  Text = TParameterTable::DisplayText(TParameterDisplay::Milliseconds, DisplayedValue(*this, Index));
+  if (Info.Display == TParameterDisplay::Milliseconds && DelaysInNoteValues())
+    return TNoteValues::Text(TNoteValues::IndexOf(Value));
+  return TParameterTable::TextOf(Info, Value);
+}
+
+void TVSTPlugin::Note1Start_ParameterDisplay(int Index, std::string& Text) {
+  const float Value = Index >= 0 && Index < ParameterValues().Count() ? ParameterValues().Items(Index).Value() : 0;
+  Text = TextOfValue(Index, Value);
 }
 void TVSTPlugin::Choice_ParameterDisplay(int Index, std::string& Text) {
-  const auto& All = TParameterTable::All();
-  if (Index < 0 || Index >= static_cast<int>(All.size()) || Index >= ParameterValues().Count()) return;
-  Text = TParameterTable::TextOf(All[static_cast<size_t>(Index)], ParameterValues().Items(Index).Value());
+  if (Index < 0 || Index >= ParameterValues().Count()) return;
+  Text = TextOfValue(Index, ParameterValues().Items(Index).Value());
 }
 void TVSTPlugin::Note1Velocity_ParameterDisplay(int Index, std::string& Text) {
   Text = TParameterTable::DisplayText(TParameterDisplay::Percent, DisplayedValue(*this, Index));

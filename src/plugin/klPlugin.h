@@ -77,7 +77,9 @@ public:
   void Note1Velocity_ParameterDisplay(int Index, std::string& Text);
   void Note1VelocityRandom_ParameterDisplay(int Index, std::string& Text);
   void Transpose_CustomParameterDisplay(int Index, std::string& Text);
-  void Choice_ParameterDisplay(int Index, std::string& Text);  // the settings: "Up", "Note Values"
+  void Choice_ParameterDisplay(int Index, std::string& Text);  // the settings: "Up", "Notes"
+  // [any] The text of any value of a parameter, as the host is shown it with the settings now.
+  std::string TextOfValue(int Index, float Value) const;
 
   // [any] The settings as they stand.
   bool DelaysInNoteValues() const { return GlobalValue(gkDelayUnit) == duNoteValues; }

@@ -60,7 +60,8 @@ TEST(ClapParams, TextsAreTheVst2DisplayTexts) {
   const struct {
     uint32_t Id;
     double Value;
-  } Cases[] = {{0, 250}, {28, -40}, {4, 0}, {30, 12}, {30, -36}, {10, 100}, {5, 0}, {29, 200}, {2, 1000}, {13, 0}, {30, 0}};
+  } Cases[] = {{0, 250}, {28, -40}, {4, 0},    {30, 12}, {30, -36}, {10, 100}, {5, 0},  {29, 200},
+               {2, 1000}, {13, 0}, {30, 0}, {32, 1},  {32, 3},   {31, 1},   {33, 1}, {32, 0}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Id);
     const TClapParamInfo Info = Host.ParamInfo(C.Id);
@@ -73,7 +74,7 @@ TEST(ClapParams, TextsAreTheVst2DisplayTexts) {
   }
   double Value = 0;
   EXPECT_FALSE(Host.TextToValue(0, "soon", Value));
-  EXPECT_EQ(Host.ValueToText(31, 0), "(none)");
+  EXPECT_EQ(Host.ValueToText(34, 0), "(none)");
 }
 
 // Bound controllers move parameters inside a block: the host hears each as a value event it

@@ -232,7 +232,7 @@ TEST(Lv2State, TheFirstInstancePutsTheBundlesPresetsInPlace) {
     return Files;
   };
   const auto Shipped = Contents(HarmoloBundlePath() + "/Presets");
-  EXPECT_EQ(Shipped.size(), 12u);
+  EXPECT_EQ(Shipped.size(), 15u);  // the factory presets
   EXPECT_EQ(Contents(Documents.File("Kelvane/Harmolo/Presets")), Shipped);
 }
 

@@ -1,6 +1,7 @@
 #include "klClapPlugin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -252,8 +253,25 @@ bool TClapHarmolo::ValueToText(uint32_t Id, double Value, char* Text, uint32_t C
 }
 
 bool TClapHarmolo::TextToValue(uint32_t Id, const char* Text, double& Value) {
-  if (Id >= ParamCount() || !ParseValueText(Text, Value)) return false;
+  if (Id >= ParamCount() || !Text) return false;
   const TEngineParameter& P = FEngine->ParameterInfo(static_cast<int>(Id));
+  // A text the parameter shows ("Up", "1/8"): the middle of the whole values that show it.
+  const std::string Wanted = TrimBlanks(Text);
+  int32_t First = INT32_MIN, Last = INT32_MIN;
+  for (int32_t V = P.MinInteger; V <= P.MaxInteger; ++V) {
+    if (FEngine->ParameterDisplayOf(static_cast<int>(Id), static_cast<float>(V)) != Wanted) {
+      if (First != INT32_MIN) break;
+      continue;
+    }
+    if (First == INT32_MIN) First = V;
+    Last = V;
+  }
+  if (First != INT32_MIN) {
+    Value = First + (Last - First + 1) / 2;
+    if (First == P.MinInteger || Last == P.MaxInteger) Value = First == P.MinInteger ? First : Last;
+    return true;
+  }
+  if (!ParseValueText(Text, Value)) return false;
   Value = std::clamp(Value, static_cast<double>(P.MinInteger), static_cast<double>(P.MaxInteger));
   return true;
 }
