@@ -328,3 +328,22 @@ TEST_F(RenderTest, PlayedLiveTheChordsComeAsWithTheTransportPlaying) {
     EXPECT_EQ(RenderMelody(Live).Serialize(), Playing);
   }
 }
+
+// A strum down in note values, through a tempo change: every chord's notes come highest first, a
+// 1/32 and a 1/16 note after its key, whatever the tempo (60 and 120 ticks at 480 a quarter).
+TEST_F(RenderTest, AStrumInNoteValuesPlaysAsWrittenThroughATempoChange) {
+  const TMidiFile In = TMidiFile::Parse(ReadFileBytes(MelodyPath()));
+  const TMidiFile Out = RenderMelody({"--param", "Delay Unit=1", "--param", "Strum=2", "--param",
+                                      "Note2 Start=250", "--param", "Note3 Start=400"});
+  int Chords = 0;
+  for (const TMidiFileEvent& E : In.Events) {
+    if ((E.Status & 0xF0) != 0x90 || E.Data2 == 0) continue;
+    ++Chords;
+    const int Key = E.Data1;
+    EXPECT_EQ(NoteOns(Out, E.Tick, E.Tick + 121), (std::vector<TNote>{{E.Tick, Key + 7, E.Data2},
+                                                                       {E.Tick + 60, Key + 4, E.Data2},
+                                                                       {E.Tick + 120, Key, E.Data2}}))
+        << "key " << Key << " at tick " << E.Tick;
+  }
+  EXPECT_EQ(Chords, 13);
+}

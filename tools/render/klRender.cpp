@@ -1,5 +1,6 @@
 #include "klRender.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -38,21 +39,31 @@ void TRender::Schedule(int Slot) {
 void TRender::PlayBlocks() {
   FHost.Transport.Playing = !FLive;
   FHost.Transport.SampleRate = static_cast<double>(FSampleRate);
+  // Where the tempo changes: a block ends there, so that every key hears the tempo it is played
+  // at (a host gives one tempo a block).
+  std::vector<int64_t> TempoFrames;
+  for (const TTempoChange& T : FInput.Tempos)
+    if (T.Tick > 0) TempoFrames.push_back(FTempoMap.TickToFrame(T.Tick, FSampleRate));
+  size_t NextTempo = 0;
   size_t Next = 0;
   int64_t BlockStart = 0;
   while (Next < FSchedule.size() || BlockStart <= FBusyUntil) {
     // Silence with nothing pending: leap to the block of the next event, as nothing could differ.
     if (BlockStart > FBusyUntil && FSchedule[Next].Frame >= BlockStart + FBlockSize)
-      BlockStart = FSchedule[Next].Frame / FBlockSize * FBlockSize;
-    PlayBlock(BlockStart, Next);
-    BlockStart += FBlockSize;
+      BlockStart = std::max(BlockStart, FSchedule[Next].Frame / FBlockSize * FBlockSize);
+    while (NextTempo < TempoFrames.size() && TempoFrames[NextTempo] <= BlockStart) ++NextTempo;
+    int32_t Frames = FBlockSize;
+    if (NextTempo < TempoFrames.size() && TempoFrames[NextTempo] < BlockStart + FBlockSize)
+      Frames = static_cast<int32_t>(TempoFrames[NextTempo] - BlockStart);
+    PlayBlock(BlockStart, Frames, Next);
+    BlockStart += Frames;
   }
   if (!FLive) StopTransport(BlockStart);
 }
 
-void TRender::PlayBlock(int64_t BlockStart, size_t& Next) {
+void TRender::PlayBlock(int64_t BlockStart, int32_t Frames, size_t& Next) {
   std::vector<TVstMidiEvent> Events;
-  for (; Next < FSchedule.size() && FSchedule[Next].Frame < BlockStart + FBlockSize; ++Next) {
+  for (; Next < FSchedule.size() && FSchedule[Next].Frame < BlockStart + Frames; ++Next) {
     const TScheduled& S = FSchedule[Next];
     Events.push_back(TTestHost::Midi(S.Status, S.Data1, S.Data2, static_cast<int32_t>(S.Frame - BlockStart)));
     if (S.InputIndex >= 0) FIn[static_cast<size_t>(S.InputIndex)].Block = FHost.BlockIndex;
@@ -62,7 +73,7 @@ void TRender::PlayBlock(int64_t BlockStart, size_t& Next) {
   FHost.Transport.Tempo = 60e6 / FTempoMap.MicrosPerQuarterAt(Tick);
   FHost.Transport.SamplePos = static_cast<double>(BlockStart);
   FBlockStarts.push_back(BlockStart);
-  FHost.ProcessBlock(Events, FBlockSize);
+  FHost.ProcessBlock(Events, Frames);
 }
 
 // One block with the transport stopped: the plug-in sends its waiting note-offs there.

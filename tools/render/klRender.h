@@ -49,7 +49,7 @@ private:
   };
   void Schedule(int Slot);
   void PlayBlocks();
-  void PlayBlock(int64_t BlockStart, size_t& Next);
+  void PlayBlock(int64_t BlockStart, int32_t Frames, size_t& Next);
   void StopTransport(int64_t At);
   void CollectOutput(size_t FirstReceived);
   void CheckNothingLost() const;
