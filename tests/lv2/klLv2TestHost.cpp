@@ -133,6 +133,10 @@ void TLv2TestHost::Prepare(const std::vector<TLv2Midi>& In, const TPosition* Pos
     }
     lv2_atom_forge_key(&Forge, Map(LV2_TIME__speed));
     Number(Position->Rolling ? 1 : 0, LV2_ATOM__Float);
+    if (Position->Tempo > 0) {
+      lv2_atom_forge_key(&Forge, Map(LV2_TIME__beatsPerMinute));
+      lv2_atom_forge_float(&Forge, static_cast<float>(Position->Tempo));
+    }
     lv2_atom_forge_pop(&Forge, &Object);
   };
   if (Position && !Position->AfterMidi) ForgePosition(Position->At);

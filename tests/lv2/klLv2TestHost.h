@@ -52,6 +52,7 @@ public:
     const char* NumberType = nullptr;  // the atom type of speed and frame (else Float and Long)
     bool WithFrame = true;
     int64_t At = 0;  // the position's own frame in the block, when sent first
+    double Tempo = 0;  // beats per minute, sent when above 0
   };
   void Prepare(const std::vector<TLv2Midi>& In, const TPosition* Position);
   void RunPrepared(uint32_t Frames);  // lilv_instance_run alone, for the real-time test

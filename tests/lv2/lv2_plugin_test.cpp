@@ -2,6 +2,8 @@
 // parameters, MIDI and transport through atoms, and renders identical to the VST 2 library's.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <lv2/core/lv2.h>
 #include <lv2/atom/atom.h>
 #include <lv2/units/units.h>
@@ -223,6 +225,27 @@ TEST(Lv2Midi, ChordsFollowTheHostsTransport) {
   ASSERT_EQ(Out.size(), 1u);
   EXPECT_EQ(Out[0].Status, 0xB1);
   EXPECT_EQ(Out[0].Frame, 3);
+}
+
+// Delays in note values take the tempo of the host's time:Position; a strum up orders the chord.
+TEST(Lv2Midi, NoteValueDelaysFollowTheHostsTempo) {
+  for (double Bpm : {90.0, 173.5}) {
+    SCOPED_TRACE(Bpm);
+    TLv2TestHost Host(HarmoloBundlePath());
+    Host.Controls[31] = 1;    // Delay Unit: note values
+    Host.Controls[32] = 2;    // Strum: down, highest first
+    Host.Controls[6] = 550;   // Note2 Start: 1/8
+    TLv2TestHost::TPosition Rolling{0, true};
+    Rolling.Tempo = Bpm;
+    std::vector<std::pair<int64_t, int>> NoteOns;
+    for (int64_t Start = 0; Start < 16384; Start += 1024) {
+      const std::vector<TLv2Midi> In = Start == 0 ? std::vector<TLv2Midi>{{10, 0x90, 60, 100}} : std::vector<TLv2Midi>{};
+      for (const TLv2Midi& M : Host.Run(1024, In, Start == 0 ? &Rolling : nullptr))
+        if ((M.Status & 0xF0) == 0x90) NoteOns.push_back({Start + M.Frame, M.Data1});
+    }
+    const int64_t Eighth = std::llround(0.5 * 60.0 / Bpm * 44100.0);
+    EXPECT_EQ(NoteOns, (std::vector<std::pair<int64_t, int>>{{10, 67}, {10, 60}, {10 + Eighth, 64}}));
+  }
 }
 
 TEST(Lv2Midi, OutputIsInTimeOrderAndNothingDueIsLost) {

@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kSeed = 0x4B6C3035;
 constexpr int kWarmUpBlocks = 400;
 constexpr int kBlocks = 8000;
-constexpr int kParameters = 31;
+constexpr int kParameters = 34;  // every parameter, the settings after the rows too
 
 // One to seven offsets, duplicates and negatives among them.
 const std::vector<TSlotOffsets> kSlots = {
