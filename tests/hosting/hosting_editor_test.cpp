@@ -222,6 +222,28 @@ TEST_F(HostingTest, ADragAndARunOfWheelStepsAreEachOneGesture) {
   Host->EditClose();
 }
 
+// Ardour 7 crashes when a gesture begins on its VST 2 editor thread: there a drag gives its values
+// alone.
+TEST_F(HostingTest, ArdourIsGivenADragsValuesWithoutItsGesture) {
+  constexpr int kSliderY = 45 + 9 + 12 + 12;
+  Host->HostProductString = "Ardour";
+  THostWindow Window(Screen, {0, 0, kEditorWidth, kEditorHeight});
+  ASSERT_TRUE(Host->EditOpen(Window.Handle()));
+  Idle();
+  const TScreenRect F = Window.Bounds();
+  Screen.MoveMouse(F.X + 200, F.Y + kSliderY);
+  Idle(3);
+  Host->Edits.clear();
+  Screen.Button(1, true);
+  Idle(3);
+  for (int X = 210; X <= 320; X += 10) Screen.MoveMouse(F.X + X, F.Y + kSliderY), Idle(2);
+  Screen.Button(1, false);
+  Idle();
+  ASSERT_GE(Host->Edits.size(), 2u);
+  for (const auto& E : Host->Edits) EXPECT_EQ(E, std::make_pair(int32_t(vst::audioMasterAutomate), 0));
+  Host->EditClose();
+}
+
 // The chord setup page lies in the editor's own window, covering it exactly: when the host moves
 // its window, the page goes along and shows the same; "Back" closes it.
 TEST_F(HostingTest, TheChordSetupPageIsAWindowInTheEditorsAndMovesWithTheHostsWindow) {

@@ -205,6 +205,10 @@ void TVst2Effect::ParameterChanged(int Index, float Value) {
 }
 
 void TVst2Effect::ParameterGesture(int Index, bool Begin) {
+  // Ardour 7 starts a touch on the thread that runs VST 2 editors, which has no tempo map, and
+  // crashes there: it is given the values alone, as before gestures were sent.
+  if (FHostIsArdour < 0) FHostIsArdour = HostProduct() == "Ardour" ? 1 : 0;
+  if (FHostIsArdour) return;
   CallHost(Begin ? vst::audioMasterBeginEdit : vst::audioMasterEndEdit, Index);
 }
 

@@ -70,6 +70,7 @@ private:
   const TVstTimeInfo* FTimeInfo = nullptr;  // [audio] the host's answer for this block
   TEngineTransport FTransport;               // [audio] read from it
   bool FTransportAsked = false;              // [audio]
+  int FHostIsArdour = -1;                    // [ui] -1 until asked
   std::atomic<bool> FInAudioCall{false};     // a block's call is running
   std::atomic<bool> FStateChangedDue{false};  // told inside a block, not yet to the host
   std::vector<uint8_t> FChunkOut;  // bytes handed out by effGetChunk, valid until the next call
