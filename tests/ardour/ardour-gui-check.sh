@@ -29,6 +29,7 @@ ardour_lib=/usr/lib/ardour7
 work="$(mktemp -d)"
 evidence="${HARMOLO_EVIDENCE:-$work/evidence}"
 mkdir -p "$evidence"
+rm -f "$evidence/$format"-*
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -51,6 +52,9 @@ fail() {
   [ -n "${DISPLAY:-}" ] && import -window root "$evidence/$format-failure.png" 2>/dev/null || true
   echo "--- Ardour's output:" >&2
   tail -n 20 "$log" >&2 || true
+  cp "$log" "$evidence/$format-ardour.log" 2>/dev/null || true
+  # To look around after a failure: Ardour stays up this many seconds on DISPLAY, printed here.
+  [ -n "${HARMOLO_HOLD:-}" ] && { echo "holding on $DISPLAY" >&2; sleep "$HARMOLO_HOLD"; }
   exit 1
 }
 shot() { import -window root "$evidence/$format-$1.png"; }  # name
@@ -66,9 +70,6 @@ exec 3>&-
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-jackd -d dummy -r 48000 -p 1024 >"$work/jack.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 
 # A user who has been here before: no first-run wizard, no memory-lock notice, the running JACK
 # server started without the Audio/MIDI Setup dialog.
@@ -105,7 +106,7 @@ if [ "$format" = vst ]; then
   LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst-scanner" -f "$plugin" >>"$log" 2>&1 ||
     fail "Ardour's scanner rejected $plugin"
 fi
-HARMOLO_STEP=create HARMOLO_SESSION_DIR="$session" HARMOLO_FORMAT="$format" HARMOLO_BACKEND=JACK \
+HARMOLO_STEP=create HARMOLO_SESSION_DIR="$session" HARMOLO_FORMAT="$format" \
   ardour7-lua "$here/harmolo-gui-session.lua" >>"$log" 2>&1 </dev/null || fail "could not make the session"
 
 # The plug-in's state as saved: the VST 2 chunk, or the LV2 state file.
@@ -127,6 +128,12 @@ touch_events() {
     inside { sub(/.*<events>/, ""); sub(/<\/events>.*/, ""); if ($0 ~ /^[a-z]?[0-9]+ /) print }' "$session/harmolo.ardour"
 }
 
+# JACK after the session is made (a headless Ardour on the same server left it unusable).
+# A generous client timeout: on a busy machine a late cycle must not throw Ardour off the server.
+jackd -t 10000 -d dummy -r 48000 -p 1024 >"$evidence/$format-jack.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+
 # ---- windows ------------------------------------------------------------------------------------
 
 wait_window() {  # title pattern, seconds -> window id
@@ -144,7 +151,7 @@ geometry() {  # window -> "x y w h" on the screen
 }
 # The editor's window inside Ardour's plug-in window: the one of the editor's size, deepest first.
 editor_window() {  # plug-in window, width, height
-  xwininfo -tree -id "$1" | grep -E " $2x$3\+" | tail -n 1 | awk '{print $1}'
+  xwininfo -tree -id "$1" | grep -E " $2x$3\+" | tail -n 1 | awk '{print $1}' || true
 }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
 # A point of the editor, given in its own (100 %) pixels.
@@ -160,7 +167,17 @@ started=$(date +%s)
 ardour -n -a "$session/harmolo.ardour" >>"$log" 2>&1 &
 ardour_pid=$!
 pids+=($ardour_pid)
-main="$(wait_window '^harmolo - Ardour$' 90)" || fail "Ardour's main window did not appear"
+# Ardour tells in boxes that the session was made on another backend and of the machine's
+# memory-lock limit (whatever the configuration says): each box's OK, at its bottom right, is pressed.
+main=""
+for _ in $(seq 18); do
+  main="$(wait_window '^harmolo - Ardour$' 5)" && break
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    read -r bx by bw bh < <(geometry "$w" 2>/dev/null || echo 0 0 0 0)
+    [ "${bw:-0}" -gt 200 ] && [ "$bh" -gt 80 ] && [ "$bh" -lt 300 ] && click_at $((bx + bw - 60)) $((by + bh - 25))
+  done
+done
+[ -n "$main" ] || fail "Ardour's main window did not appear"
 pause 2
 # The mixer strip's processor box: a double-click on Harmolo opens its window.
 click_at 1327 72
@@ -176,12 +193,13 @@ shot editor
 
 # ---- a zoom resizes Ardour's window to the editor; the frame is fixed ----------------------------
 
-editor_click 18 20                # the main menu
+# The main menu, walked with the keys as the menu takes them: up to Zoom (the last but one), into
+# its submenu (Follow System), down to 125 %.
+editor_click 18 20
 pause 1
-editor_click 53 268               # Zoom
-pause 1
-editor_click 200 268
-editor_click 200 315              # 125%
+for k in Up Up Right Down Down; do xdotool key "$k"; sleep 0.3; done
+shot zoom-menu
+xdotool key Return
 pause 2
 zoom=1.25
 shot zoom-125

@@ -22,7 +22,7 @@ local function control_of (proc)
 	return c
 end
 
--- The GUI then finds the session on the backend it will run on (no "device changed" question).
+-- HARMOLO_BACKEND names the backend (Ardour's "None (Dummy)" when not given).
 AudioEngine:set_backend (os.getenv ("HARMOLO_BACKEND") or "None (Dummy)", "", "")
 if step == "create" then
 	if not create_session (session_dir, "harmolo", 48000) then fail ("Ardour could not create the session") end
