@@ -6,8 +6,9 @@
 #      frame cannot be stretched (WM_NORMAL_HINTS min = max);
 #   3. the chord setup page: a child of the editor's window, covering it, and it moves with
 #      Ardour's window;
-#   4. a chord typed into a slot: Ardour's title gets its modified mark;
-#   5. a drag on Note 1's Start Delay slider with the transport rolling: one automation pass;
+#   4. with the transport rolling, a chord typed into a slot: Ardour's title gets its modified
+#      mark, and no parameter is written (Note1 Start, in Touch mode, gets no automation from it);
+#   5. a drag on Note 1's Start Delay slider, still rolling: one automation pass;
 #   6. Ctrl+Q asks whether to save; "Save and quit" stores a state that differs from the first.
 # Pictures of each state go to $HARMOLO_EVIDENCE (default: a folder in the temporary one).
 # Usage: ardour-gui-check.sh PATH/TO/Harmolo.so | PATH/TO/Harmolo.lv2   (a build without sanitizers)
@@ -43,7 +44,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$w
 export XDG_DATA_HOME="$work/home/.local/share" XDG_DOCUMENTS_DIR="$work/home/Documents"
 mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_DOCUMENTS_DIR"
 export LXVST_PATH="$(dirname "$plugin")" LV2_PATH="$(dirname "$plugin"):/usr/lib/lv2"
-export JACK_DEFAULT_SERVER="harmolo-gui-$$" JACK_NO_AUDIO_RESERVATION=1
+# No client may start a server of its own (a second one under the same name breaks the first).
+export JACK_DEFAULT_SERVER="harmolo-gui-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 log="$work/ardour.log"
 session="$work/session"
 
@@ -235,9 +237,12 @@ read -r px py _ _ < <(geometry "$page")
 shot chord-setup-moved
 echo "ok: the chord setup page ($page) is a child of the editor ($editor) and moved with Ardour's window to $px,$py"
 
-# ---- a chord typed into a slot marks the session modified ---------------------------------------
+# ---- a chord typed into a slot marks the session modified, and writes no parameter -------------
+# The transport rolls from here on: a parameter write would leave points on Note1 Start (Touch).
 
 first="$(state_of)"
+click_at 157 43                   # Ardour's Play button
+pause 1.5
 [ "$(xdotool getwindowname "$main")" = "harmolo - Ardour" ] || fail "the session is marked modified before any edit: $(xdotool getwindowname "$main")"
 editor_click 443 378              # the Notes of slot B
 pause 0.5
@@ -259,8 +264,6 @@ if [ "$format" = vst ] && [ "${HARMOLO_VST_TOUCH:-0}" != 1 ]; then
 else
   xdotool windowmove "$pluginwin" 1000 300
   pause 1
-  click_at 157 43                   # Ardour's Play button
-  pause 1.5
   read -r ex ey _ _ < <(geometry "$editor")
   y=$(awk -v o="$ey" 'BEGIN {printf "%d", o + 77 * 1.25}')
   xdotool mousemove $((ex + 200)) "$y" mousedown 1
@@ -269,10 +272,10 @@ else
   xdotool mouseup 1
   pause 1
   kill -0 "$ardour_pid" 2>/dev/null || fail "Ardour ended during the drag"
-  click_at 182 43                   # Stop
-  pause 1
   touched=1
 fi
+click_at 182 43                   # Stop
+pause 1
 
 # ---- Ctrl+Q asks; "Save and quit" stores the edited state ---------------------------------------
 
@@ -290,12 +293,11 @@ echo "ok: Ctrl+Q asked whether to save"
 [ "$(state_of)" != "$first" ] || fail "the saved state is the one from before the chord edit"
 echo "ok: the state saved on quit holds the edit"
 
-if [ "$touched" = 1 ]; then
-  events="$(touch_events)"
-  echo "$events" >"$evidence/$format-touch-events.txt"
-  # One pass: the values leave the line's resting value once and come back to it once.
-  passes="$(echo "$events" | awk 'NR == 1 { rest = $2 } { away = ($2 != rest) } away && !was { n++ } { was = away } END { print n + 0 }')"
-  [ "$passes" -eq 1 ] || fail "the drag recorded $passes passes: $(echo "$events" | tr '\n' ' ')"
-  echo "ok: the drag recorded one automation pass ($(echo "$events" | wc -l) events)"
-fi
+events="$(touch_events)"
+echo "$events" >"$evidence/$format-touch-events.txt"
+# A pass: the values leave the line's resting value and come back to it. The drag makes one;
+# the chord edit, made while the transport rolled, none.
+passes="$(echo "$events" | awk 'NR == 1 { rest = $2 } { away = ($2 != rest) } away && !was { n++ } { was = away } END { print n + 0 }')"
+[ "$passes" -eq "$touched" ] || fail "Note1 Start holds $passes automation passes, not $touched: $(echo "$events" | tr '\n' ' ')"
+echo "ok: Note1 Start holds $passes automation pass(es) ($(echo "$events" | wc -l) events): the chord edit wrote no parameter"
 echo "ok: Ardour GUI check ($format) in $(($(date +%s) - started)) s; pictures in $evidence"
