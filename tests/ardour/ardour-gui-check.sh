@@ -22,7 +22,7 @@ plugin="$(realpath "$1")"
 format=vst
 [ -d "$plugin" ] && [ "${plugin%.lv2}" != "$plugin" ] && format=lv2
 [ -f "$plugin" ] || [ "$format" = lv2 ] || { echo "set-up: no plug-in at $1" >&2; exit 2; }
-for tool in ardour ardour7-lua Xvfb jackd xdotool xwininfo xprop import; do
+for tool in ardour ardour7-lua Xvfb jackd jack_lsp xdotool xwininfo xprop import; do
   command -v "$tool" >/dev/null || { echo "set-up: '$tool' is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
 ardour_lib=/usr/lib/ardour7
@@ -43,13 +43,25 @@ trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_DATA_HOME="$work/home/.local/share" XDG_DOCUMENTS_DIR="$work/home/Documents"
 mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_DOCUMENTS_DIR"
-export LXVST_PATH="$(dirname "$plugin")" LV2_PATH="$(dirname "$plugin"):/usr/lib/lv2"
+export LXVST_PATH="$(dirname "$plugin")" LV2_PATH=/usr/lib/lv2
+[ "$format" = lv2 ] && LV2_PATH="$(dirname "$plugin"):/usr/lib/lv2"
 # No client may start a server of its own (a second one under the same name breaks the first).
 export JACK_DEFAULT_SERVER="harmolo-gui-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 log="$work/ardour.log"
 session="$work/session"
 
 fail() {
+  # Now and then (about one run in eight here) the JACK server drops Ardour before the plug-in's
+  # window is open ("CheckSize error" in its log, "JACK HALTED" in Ardour's): a set-up fault,
+  # not the plug-in's, so the whole check runs once more.
+  if grep -q "JACK HALTED" "$log" 2>/dev/null && [ -z "${HARMOLO_GUI_RETRY:-}" ]; then
+    echo "set-up: the JACK server dropped Ardour ($*); running the check once more" >&2
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+    trap - EXIT
+    HARMOLO_GUI_RETRY=1 exec bash "${BASH_SOURCE[0]}" "$plugin"
+  fi
   echo "FAILED ($format): $*" >&2
   [ -n "${DISPLAY:-}" ] && import -window root "$evidence/$format-failure.png" 2>/dev/null || true
   echo "--- Ardour's output:" >&2
