@@ -51,16 +51,17 @@ log="$work/ardour.log"
 session="$work/session"
 
 fail() {
-  # Now and then (about one run in eight here) the JACK server drops Ardour before the plug-in's
-  # window is open ("CheckSize error" in its log, "JACK HALTED" in Ardour's): a set-up fault,
-  # not the plug-in's, so the whole check runs once more.
-  if grep -q "JACK HALTED" "$log" 2>/dev/null && [ -z "${HARMOLO_GUI_RETRY:-}" ]; then
-    echo "set-up: the JACK server dropped Ardour ($*); running the check once more" >&2
+  # Now and then (one run in four to eight here, never under strace) the JACK server drops Ardour
+  # while it loads the session ("CheckSize error" in the server's log, "JACK HALTED" in Ardour's):
+  # a set-up fault, not the plug-in's, so the whole check runs again, twice at most.
+  local tries="${HARMOLO_GUI_RETRY:-0}"
+  if grep -q "JACK HALTED" "$log" 2>/dev/null && [ "$tries" -lt 2 ]; then
+    echo "set-up: the JACK server dropped Ardour ($*); running the check again" >&2
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
     trap - EXIT
-    HARMOLO_GUI_RETRY=1 exec bash "${BASH_SOURCE[0]}" "$plugin"
+    HARMOLO_GUI_RETRY=$((tries + 1)) exec bash "${BASH_SOURCE[0]}" "$plugin"
   fi
   echo "FAILED ($format): $*" >&2
   [ -n "${DISPLAY:-}" ] && import -window root "$evidence/$format-failure.png" 2>/dev/null || true
