@@ -189,7 +189,10 @@ for _ in $(seq 18); do
   main="$(wait_window '^harmolo - Ardour$' 5)" && break
   for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
     read -r bx by bw bh < <(geometry "$w" 2>/dev/null || echo 0 0 0 0)
-    [ "${bw:-0}" -gt 200 ] && [ "$bh" -gt 80 ] && [ "$bh" -lt 300 ] && click_at $((bx + bw - 60)) $((by + bh - 25))
+    if [ "${bw:-0}" -gt 200 ] && [ "$bh" -gt 80 ] && [ "$bh" -lt 300 ]; then
+      echo "box: '$(xdotool getwindowname "$w" 2>/dev/null)' ${bw}x${bh}" >>"$log"
+      click_at $((bx + bw - 60)) $((by + bh - 25))
+    fi
   done
 done
 [ -n "$main" ] || fail "Ardour's main window did not appear"
