@@ -234,6 +234,12 @@ if [ -n "$max" ] && [ "$min" = "$max" ]; then
 elif [ "$format" = vst ]; then
   echo "ok: zoom 125 %: Ardour's window ${fw}x${fh} around the editor 885x690"
   echo "ardour: its VST 2 window is resizable whatever the plug-in says (WM_NORMAL_HINTS min $min, no max)"
+  # What a user's stretch then gives (a window manager allows it): a frame larger than the editor.
+  xdotool windowsize "$pluginwin" $((fw + 200)) $((fh + 150))
+  pause 1.5
+  shot stretched
+  xdotool windowsize "$pluginwin" "$fw" "$fh"
+  pause 1.5
 else
   fail "Ardour's LV2 window can be stretched (WM_NORMAL_HINTS min '$min', max '$max')"
 fi
