@@ -10,6 +10,7 @@ packages=(g++ cmake make googletest libgtest-dev libbenchmark-dev g++-multilib
           mingw-w64 wine wine64 qemu-user libstb-dev zlib1g-dev libz-mingw-w64-dev
           libx11-dev libxtst-dev xvfb xauth fonts-open-sans fonts-dejavu-core
           ardour   # ardour: the real-host session test (ardour7-lua, ardour-vst-scanner)
+          xdotool x11-utils imagemagick  # the Ardour GUI check: input, window trees and hints, pictures
           lv2-dev liblilv-dev pkg-config lilv-utils jalv jackd2  # the LV2 edition, its loader and hosts
           qtractor xdotool x11-apps  # a real CLAP host (under Xvfb, on JACK's dummy driver), driven and pictured
           valgrind  # scripts/bench-instructions.sh: the benchmarks' cost in instructions
@@ -37,7 +38,7 @@ fi
 [ -x /usr/lib/wine/wine64 ] || fail "the 64-bit wine loader /usr/lib/wine/wine64 is missing"
 qemu-i386 --version >/dev/null || fail "qemu-i386 does not run"
 [ -x /usr/lib/ardour7/ardour-vst-scanner ] || fail "Ardour's plug-in scanner /usr/lib/ardour7/ardour-vst-scanner is missing"
-for tool in lv2info jalv.gtk3 jackd pkg-config valgrind callgrind_annotate; do
+for tool in lv2info jalv.gtk3 jackd jack_lsp pkg-config valgrind callgrind_annotate xdotool xwininfo xprop import; do
   command -v "$tool" >/dev/null || fail "'$tool' is missing after installing ${packages[*]}"
 done
 pkg-config --exists lv2 lilv-0 || fail "the LV2 headers or lilv are missing (lv2-dev, liblilv-dev)"
