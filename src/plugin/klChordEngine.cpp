@@ -105,10 +105,13 @@ void TChordEngine::QueueChord(const int32_t* Offset, int NoteCount, int32_t Chan
   // Without randomness each row gives all its notes one time and one velocity.
   double RowTime[kRowCount];
   int32_t RowVelocity[kRowCount];
-  for (int Row = 0; Row < std::min(NoteCount, kRowCount); ++Row) {
-    RowTime[Row] = Time + (Plan.NoteValues ? DelaySamples(Plan, Row, rkStart, false) : Plan.StartSamples[Row]);
+  const int Rows = std::min(NoteCount, kRowCount);
+  for (int Row = 0; Row < Rows; ++Row) {
+    RowTime[Row] = Time + Plan.StartSamples[Row];
     RowVelocity[Row] = ScaledVelocity(Velocity, Plan.Values[Row][rkVelocityScale]);
   }
+  if (Plan.NoteValues) [[unlikely]]
+    for (int Row = 0; Row < Rows; ++Row) RowTime[Row] = Time + DelaySamples(Plan, Row, rkStart, false);
   // Every note is written in the room reserved for the chord; one out of range is written over.
   // Only a chord larger than the room needs the room checked; notes past it are left out.
   TMidiEvent* const First = FEvents->Reserve();
@@ -152,6 +155,7 @@ void TChordEngine::QueueRandomChord(const TRowPlan& Plan, const int32_t* Offsets
 }
 
 double TChordEngine::DelaySamples(const TRowPlan& P, int Row, TRowKind Kind, bool Draw) {
+  if (!(FTempo > 0 && FTempo < 1e6)) FTempo = TNoteValues::kDefaultTempo;  // none from the host
   const double PerBeat = SamplesPerBeat(P);
   const double Beats = P.Beats[Row][Kind];
   const double RangeBeats = P.Beats[Row][Kind + 1];
@@ -196,12 +200,13 @@ void TChordEngine::QueueRelease(double Time, bool Immediate) {
   const TRowPlan* Plan = Immediate ? nullptr : &RowPlan();
   const double SamplesPerMs = Plan ? static_cast<double>(Plan->Rate) / 1000.0 : 0;
   TMidiEvent* Out = Events.Reserve();
+  const bool NoteValues = Plan && Plan->NoteValues;
   for (int j = 0; j < NoteCount; ++j) {
     double EventTime = Time;
     if (Plan) {
       const int Row = std::min(j, kRowCount - 1);
       const int32_t* V = Plan->Values[Row];
-      if (Plan->NoteValues)
+      if (NoteValues) [[unlikely]]
         EventTime = Time + DelaySamples(*Plan, Row, rkEnd, true);
       else
         EventTime = V[rkEndRandom] > 0 ? Time + WithRandom(V[rkEnd], V[rkEndRandom], 1000) * SamplesPerMs

@@ -38,7 +38,7 @@ public:
   void SetTranspose(int32_t Semitones) { FTranspose.store(Semitones); }  // [any]
   // [audio] The host's tempo for the keys that come next (beats per minute; 0 or none: 120): delays
   // in note values become samples at the tempo their key or key-up came at.
-  void SetTempo(double Bpm) { FTempo = Bpm > 0 && Bpm < 1e6 ? Bpm : TNoteValues::kDefaultTempo; }
+  void SetTempo(double Bpm) { FTempo = Bpm; }  // looked at only where a delay counts in note values
   float SampleRate() const { return FPort.SampleRate(); }                // [any]
 
   // [audio] When an event Delta frames into the coming block sounds; while the transport stands
