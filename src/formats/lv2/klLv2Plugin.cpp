@@ -18,7 +18,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include "klLv2StateCheck.h"
+#include "klStateCheck.h"
 
 namespace {
 
@@ -431,7 +431,7 @@ LV2_State_Status TLv2Harmolo::Restore(LV2_State_Retrieve_Function Retrieve, LV2_
   if (!Data) return LV2_STATE_ERR_NO_PROPERTY;
   if (Type != FUrid.AtomChunk) return LV2_STATE_ERR_BAD_TYPE;
   // A state that cannot be read is refused whole: the instance keeps the one it has.
-  if (!Lv2StateCanBeRead(static_cast<const uint8_t*>(Data), Size)) return LV2_STATE_ERR_UNKNOWN;
+  if (!StateCanBeRead(static_cast<const uint8_t*>(Data), Size)) return LV2_STATE_ERR_UNKNOWN;
   const bool Read = FEngine->SetState(false, static_cast<const uint8_t*>(Data), Size);
   ForgetPortChanges();
   return Read ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;

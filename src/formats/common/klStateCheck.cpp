@@ -1,4 +1,4 @@
-#include "klLv2StateCheck.h"
+#include "klStateCheck.h"
 
 #include <exception>
 
@@ -48,7 +48,7 @@ void ReadStream(TStateReader& R) {
 
 }  // namespace
 
-bool Lv2StateCanBeRead(const uint8_t* Data, size_t Size) {
+bool StateCanBeRead(const uint8_t* Data, size_t Size) {
   if (!Data || Size < kShortestChunk) return false;
   try {
     TMemoryStreamChunk Chunk;

@@ -6,4 +6,4 @@
 
 // [any] The container, the stream's signature and header, and every value of the plug-in section
 // and the controller list as the state reader takes them.
-bool Lv2StateCanBeRead(const uint8_t* Data, size_t Size);
+bool StateCanBeRead(const uint8_t* Data, size_t Size);
