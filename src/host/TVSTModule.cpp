@@ -67,6 +67,7 @@ void TVSTModule::Prepare(float InitialSampleRate) {
     Row.StepFloat = P.StepFloat, Row.SmallStepFloat = P.SmallStepFloat, Row.LargeStepFloat = P.LargeStepFloat;
     Row.LargeStepInteger = P.LargeStepInteger;
     Row.Automatable = P.CanBeAutomated;
+    Row.Group = P.Group;
     FParameterTable.push_back(std::move(Row));
   }
   FSampleRate.store(InitialSampleRate);
@@ -196,6 +197,12 @@ std::string TVSTModule::ParameterDisplay(int Index) {
   else
     Display = PlainNumber(VSTModuleGetChunkParameter(Index));
   return Display;
+}
+
+std::string TVSTModule::ParameterDisplayOf(int Index, float Value) {
+  if (!IsParameterIndex(Index)) return {};
+  const TVSTParameterProperty& P = ParameterProperties[Index];
+  return P.OnValueDisplay ? P.OnValueDisplay(Value) : PlainNumber(Value);
 }
 
 std::string TVSTModule::ProgramName(int32_t Index) const {

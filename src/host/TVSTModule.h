@@ -50,6 +50,9 @@ struct TVSTParameterProperty {
   std::function<void(int Index, float& Value)> OnParameterChange;
   // Writes the host's display text (8-bit); empty handler shows the value as a number.
   std::function<void(int Index, std::string& Text)> OnCustomParameterDisplay;
+  // The same text for any value in units; empty handler shows the value as a number.
+  std::function<std::string(float Value)> OnValueDisplay;
+  std::string Group;  // the group hosts may show the parameter under; empty for none
 };
 
 struct TVSTProgram {
@@ -172,6 +175,7 @@ public:
   float ParameterValueOf(int Index) const override { return const_cast<TVSTModule*>(this)->VSTModuleGetChunkParameter(Index); }
   void SetParameterFromHost(int Index, float Value) override;
   std::string ParameterDisplay(int Index) override;
+  std::string ParameterDisplayOf(int Index, float Value) override;
   bool GetState(bool Bank, std::vector<uint8_t>& Bytes) override;
   bool SetState(bool Bank, const uint8_t* Bytes, size_t Size) override;
   int32_t ProgramCount() const override { return static_cast<int32_t>(Programs.size()); }

@@ -47,6 +47,7 @@ struct TEngineParameter {
   float StepFloat = 1, SmallStepFloat = 0.5f, LargeStepFloat = 1;
   int32_t LargeStepInteger = 1;
   bool Automatable = true;
+  std::string Group;  // the group hosts may show it under ("Note1"); empty for none
 };
 
 // What the engine tells its host. Each format implements it in its host's own words.
@@ -106,6 +107,8 @@ public:
   virtual float ParameterValueOf(int Index) const = 0;               // [any] in units
   virtual void SetParameterFromHost(int Index, float Value) = 0;      // [any] from the host, in units
   virtual std::string ParameterDisplay(int Index) = 0;                // [any] the display text of the value
+  // [any] The display text Value (in units) would have, for hosts that show values not yet set.
+  virtual std::string ParameterDisplayOf(int Index, float Value) = 0;
 
   // ---- state -----------------------------------------------------------------------------
   // [any] The current program's state (Bank: every program, each with its length before it).

@@ -54,6 +54,8 @@ void TVSTPlugin::AddParameters() {
       P.OnParameterChange = [this](int Index, float& Value) { Note1Start_ParameterChange(Index, Value); };
     const TDisplay Display = kDisplays[static_cast<size_t>(Info.Display)];
     P.OnCustomParameterDisplay = [this, Display](int Index, std::string& Text) { (this->*Display)(Index, Text); };
+    P.OnValueDisplay = [Kind = Info.Display](float Value) { return TParameterTable::DisplayText(Kind, RoundInt(Value)); };
+    if (!Info.Id.IsTranspose()) P.Group = "Note" + std::to_string(Info.Group + 1);
     ParameterProperties.push_back(std::move(P));
   }
 }
