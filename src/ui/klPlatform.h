@@ -90,6 +90,9 @@ public:
     (void)NativeHandle;
     return 1.0;
   }
+  // The descriptor that becomes readable when the window system has input for the toolkit (the X
+  // connection), for hosts that wake their plug-in's editor on it; -1 where there is none.
+  virtual int EventDescriptor() { return -1; }
 };
 
 // [ui] The platform of this process: the native one unless a test installed another.

@@ -65,6 +65,7 @@ public:
   std::string ClipboardText() override { return FClipboard; }
   void SetClipboardText(const std::string& T) override { FClipboard = T; }
   double SystemScale(void*) override { return X11SystemScale(Dpy()); }
+  int EventDescriptor() override { return FDpy ? ConnectionNumber(FDpy) : -1; }
   unsigned PointerMask(TPoint* Pos = nullptr) {
     Window Root, Child;
     int RX = 0, RY = 0, WX, WY;
