@@ -90,6 +90,17 @@ lv2_exports_ok() {  # the LV2 library: its descriptors and nothing else
   [ "$got" = "$(printf 'lv2_descriptor\nlv2ui_descriptor' | sort)" ] || { echo "  exports: $got"; return 1; }
 }
 check "exports of release/lv2/Harmolo.lv2/HarmoloLV2.so" lv2_exports_ok
+vst3_exports_ok() {  # a VST 3 bundle's library: the factory with the platform's module entry and exit
+  local got; got="$("$libcheck" exports "$root/build/$1" | sort)"
+  [ "$got" = "$(printf '%s\n' "${@:2}" | sort)" ] || { echo "  $1 exports: $got"; return 1; }
+}
+for build in native release; do
+  check "exports of $build/vst3/Harmolo.vst3" vst3_exports_ok "$build/vst3/Harmolo.vst3/Contents/x86_64-linux/Harmolo.so" \
+    GetPluginFactory ModuleEntry ModuleExit
+done
+check "exports of win64/vst3/Harmolo.vst3" vst3_exports_ok "win64/vst3/Harmolo.vst3/Contents/x86_64-win/Harmolo.vst3" \
+  GetPluginFactory InitDll ExitDll
+check "imports of win64/vst3/Harmolo.vst3" system_imports_only "$root/build/win64/vst3/Harmolo.vst3/Contents/x86_64-win/Harmolo.vst3"
 for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll; do
   check "imports of $dll" system_imports_only "$root/build/$dll"
 done
