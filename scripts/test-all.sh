@@ -147,6 +147,7 @@ step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release l
 # Ardour cannot load the sanitizer build; the Release library is what users install anyway.
 check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
 check "Ardour session test (LV2)" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/lv2/Harmolo.lv2"
+check "Ardour session test (VST 3)" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/vst3/Harmolo.vst3"
 
 step "packages: scripts/package.sh twice, the unpacked libraries in Ardour's scanner, harmolo-render and wine"
 check "package test" bash "$root/tests/package/package-test.sh"

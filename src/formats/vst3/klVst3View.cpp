@@ -1,6 +1,11 @@
 #include "klVst3View.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "klVst3Plugin.h"
 #if defined(HARMOLO_EDITOR)
@@ -20,6 +25,15 @@ constexpr uint64_t kIdleMs = 30;  // the editor's idle, as hosts idle VST 2 edit
 
 // While views with a host scale live, that scale stands for the screen's in Follow System.
 int GHostScaleUsers = 0;
+
+#if defined(_WIN32)
+// Windows hosts have no run loop to lend: the views idle on thread timers of their own.
+std::vector<std::pair<UINT_PTR, ITimerHandler*>> GTimers;
+void CALLBACK OnThreadTimer(HWND, UINT, UINT_PTR Id, DWORD) {
+  for (const auto& [Timer, Handler] : GTimers)
+    if (Timer == Id) return Handler->onTimer();
+}
+#endif
 }  // namespace
 
 TVst3View::TVst3View(TVst3Harmolo& Plugin) : FPlugin(&Plugin) { FPlugin->addRef(); }
@@ -69,7 +83,12 @@ TResult TVst3View::attached(void* Parent, const char* Type) {
   Detach();
   if (!FPlugin->Engine().OpenEditor(Parent, FScale)) return kResultFalse;
   FOpen = true;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+  if (const UINT_PTR Timer = SetTimer(nullptr, 0, static_cast<UINT>(kIdleMs), OnThreadTimer)) {
+    GTimers.push_back({Timer, static_cast<ITimerHandler*>(this)});
+    FTimerOn = true;
+  }
+#else
   void* Loop = nullptr;
   if (FFrame && FFrame->queryInterface(kIidRunLoop.Bytes, &Loop) == kResultOk && Loop) {
     FRunLoop = static_cast<IRunLoop*>(Loop);
@@ -96,6 +115,15 @@ void TVst3View::Detach() {
 }
 
 void TVst3View::Unregister() {
+#if defined(_WIN32)
+  for (auto At = GTimers.begin(); At != GTimers.end(); ++At)
+    if (At->second == static_cast<ITimerHandler*>(this)) {
+      KillTimer(nullptr, At->first);
+      GTimers.erase(At);
+      break;
+    }
+  FTimerOn = false;
+#endif
   if (!FRunLoop) return;
   if (FTimerOn) FRunLoop->unregisterTimer(static_cast<ITimerHandler*>(this));
   if (FFdOn) FRunLoop->unregisterEventHandler(static_cast<IEventHandler*>(this));
