@@ -15,6 +15,9 @@
 #if defined(HARMOLO_RENDER_LV2)
 #include "klLv2Effect.h"
 #endif
+#if defined(HARMOLO_RENDER_VST3)
+#include "klVst3Effect.h"
+#endif
 
 namespace {
 
@@ -53,6 +56,9 @@ std::vector<uint8_t> ReadPreset(const std::string& Path) {
 std::unique_ptr<TTestHost> LoadPlugin(const TRenderOptions& O) {
 #if defined(HARMOLO_RENDER_LV2)
   if (IsLv2Bundle(O.LibraryPath)) return std::make_unique<TTestHost>(Lv2BundleEntry(O.LibraryPath));
+#endif
+#if defined(HARMOLO_RENDER_VST3)
+  if (IsVst3Bundle(O.LibraryPath)) return std::make_unique<TTestHost>(Vst3BundleEntry(O.LibraryPath));
 #endif
   return std::make_unique<TTestHost>(O.LibraryPath.empty() ? HarmoloLibraryPath() : O.LibraryPath);
 }

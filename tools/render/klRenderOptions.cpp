@@ -128,7 +128,10 @@ std::string RenderUsage() {
          "\n"
 #if defined(HARMOLO_RENDER_LV2)
          "  --plugin LIBRARY      the plug-in library (default: the one next to this program),\n"
-         "                        or the LV2 bundle Harmolo.lv2\n"
+         "                        the VST 3 bundle Harmolo.vst3, or the LV2 bundle Harmolo.lv2\n"
+#elif defined(HARMOLO_RENDER_VST3)
+         "  --plugin LIBRARY      the plug-in library (default: the one next to this program),\n"
+         "                        or the VST 3 bundle Harmolo.vst3\n"
 #else
          "  --plugin LIBRARY      the plug-in library (default: the one next to this program)\n"
 #endif
