@@ -132,7 +132,11 @@ render_all() {  # case name, options...
     --save-state "Z:$cmp_dir/$name-win64.state" "$@" >/dev/null
   "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-lv2.mid" \
     --save-state "$cmp_dir/$name-lv2.state" --plugin "$root/build/release/lv2/Harmolo.lv2" "$@" >/dev/null
-  for build in native i386 win64 lv2; do
+  "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-vst3.mid" \
+    --save-state "$cmp_dir/$name-vst3.state" --plugin "$root/build/release/vst3/Harmolo.vst3" "$@" >/dev/null
+  wine "$root/build/win64/bin/harmolo-render.exe" "Z:$root/examples/melody.mid" "Z:$cmp_dir/$name-win64-vst3.mid" \
+    --save-state "Z:$cmp_dir/$name-win64-vst3.state" --plugin "Z:$root/build/win64/vst3/Harmolo.vst3" "$@" >/dev/null
+  for build in native i386 win64 lv2 vst3 win64-vst3; do
     cmp "$cmp_dir/$name-release.mid" "$cmp_dir/$name-$build.mid" || return 1
     cmp "$cmp_dir/$name-release.state" "$cmp_dir/$name-$build.state" || return 1
   done

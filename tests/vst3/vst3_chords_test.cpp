@@ -187,17 +187,23 @@ TEST_F(Vst3Chords, ParameterChangesApplyAtTheirFrame) {
   EXPECT_EQ(Host.ParamPlain(kNote1Velocity), 0);
 }
 
-// Controllers, channel pressure and pitch bend come through the host's MIDI mapping and pass
-// through as legacy controller events, each at its frame.
+// Controllers, channel pressure, pitch bend and program change come through the host's MIDI
+// mapping, key pressure as an event; each passes through as a legacy controller event at its frame.
 TEST_F(Vst3Chords, MappedControllersPassThrough) {
   ASSERT_TRUE(Host.Controller(5, 3, 7, 100 / 127.0));
   ASSERT_TRUE(Host.Controller(6, 3, 128, 64 / 127.0));
   ASSERT_TRUE(Host.Controller(7, 3, 129, 0.5));
+  ASSERT_TRUE(Host.Controller(8, 3, 130, 9 / 127.0));
+  Host.KeyPressure(9, 3, 61, 33 / 127.0f);
+  EXPECT_FALSE(Host.Controller(10, 3, 131, 0)) << "nothing past program change";
   Block();
   std::vector<std::tuple<int, int, int, int>> Got;
   for (const auto& O : All) Got.push_back({O.Offset, O.Status, O.Data1, O.Data2});
-  EXPECT_EQ(Got, (std::vector<std::tuple<int, int, int, int>>{
-                     {5, 0xB3, 7, 100}, {6, 0xD3, 64, 0}, {7, 0xE3, 8192 & 0x7F, 8192 >> 7}}));
+  EXPECT_EQ(Got, (std::vector<std::tuple<int, int, int, int>>{{5, 0xB3, 7, 100},
+                                                               {6, 0xD3, 64, 0},
+                                                               {7, 0xE3, 8192 & 0x7F, 8192 >> 7},
+                                                               {8, 0xC3, 9, 0},
+                                                               {9, 0xA3, 61, 33}}));
 }
 
 // Every MIDI velocity goes in as n / 127 and comes out as the same n, whether the host reading

@@ -52,7 +52,7 @@ TEST(Vst3Params, TheVst2ParametersThenHiddenMidiMappingOnes) {
   TTestHost Vst(HarmoloLibraryPath());
   TVst3TestHost Host(HarmoloVst3Path());
   const int Count = Vst.Effect()->numParams;
-  ASSERT_EQ(Host.ParamCount(), Count + 16 * 130);
+  ASSERT_EQ(Host.ParamCount(), Count + 16 * 131);
   for (int i = 0; i < Count; ++i) {
     SCOPED_TRACE(i);
     const vst3::TParameterInfo Info = Host.ParamInfo(i);
@@ -66,7 +66,7 @@ TEST(Vst3Params, TheVst2ParametersThenHiddenMidiMappingOnes) {
     EXPECT_EQ(Info.Flags, vst3::kCanAutomate);
     EXPECT_EQ(Host.ParamPlain(Info.Id), 0);
   }
-  for (int i = Count; i < Host.ParamCount(); i += 129) {
+  for (int i = Count; i < Host.ParamCount(); i += 130) {
     const vst3::TParameterInfo Info = Host.ParamInfo(i);
     EXPECT_EQ(Info.Flags, vst3::kIsHidden | vst3::kIsReadOnly) << i;
   }

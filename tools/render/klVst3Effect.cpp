@@ -116,8 +116,8 @@ private:
     return IsParam(Index) ? static_cast<float>(FVst3.ParamNormalized(Id(Index))) : 0;
   }
 
-  // The block's MIDI: notes as note events, controllers, channel pressure and pitch bend through
-  // the plug-in's MIDI mapping, as VST 3 hosts deliver them.
+  // The block's MIDI as VST 3 hosts deliver it: notes and key pressure as events; controllers,
+  // channel pressure, pitch bend and program change through the plug-in's MIDI mapping.
   void Process(int32_t Frames) {
     const auto* Time = reinterpret_cast<const TVstTimeInfo*>(FHost(&FEffect, vst::audioMasterGetTime, 0, 2, nullptr, 0));
     FVst3.Transport.Present = Time != nullptr;
@@ -136,7 +136,9 @@ private:
         case 0xB0: FVst3.Controller(At, Channel, D1, D2 / 127.0); break;
         case 0xD0: FVst3.Controller(At, Channel, vst3::kAfterTouch, D1 / 127.0); break;
         case 0xE0: FVst3.Controller(At, Channel, vst3::kPitchBend, (D1 | D2 << 7) / 16383.0); break;
-        default: break;  // VST 3 hosts hand no other channel message to a plug-in
+        case 0xC0: FVst3.Controller(At, Channel, vst3::kCtrlProgramChange, D1 / 127.0); break;
+        case 0xA0: FVst3.KeyPressure(At, Channel, D1, D2 / 127.0f); break;
+        default: break;
       }
     }
     FPendingIn.clear();

@@ -349,6 +349,14 @@ void TVst3TestHost::Note(int32_t Frame, bool On, int Channel, int Key, float Vel
   FInEvents->addEvent(E);
 }
 
+void TVst3TestHost::KeyPressure(int32_t Frame, int Channel, int Key, float Pressure) {
+  TEvent E{};
+  E.SampleOffset = Frame;
+  E.Type = kPolyPressureEvent;
+  E.PolyPressure = {static_cast<int16_t>(Channel), static_cast<int16_t>(Key), Pressure, -1};
+  FInEvents->addEvent(E);
+}
+
 bool TVst3TestHost::Controller(int32_t Frame, int Channel, int Number, double Value) {
   auto* Mapping = Query<IMidiMapping>(kIidMidiMapping);
   TParamId Id = 0;

@@ -45,8 +45,9 @@ public:
 
   // ---- the coming block's input ------------------------------------------------------------
   void Note(int32_t Frame, bool On, int Channel, int Key, float Velocity);
-  // A MIDI controller, channel pressure (128) or pitch bend (129) through the plug-in's MIDI
-  // mapping, as hosts turn their MIDI into parameter changes; Value 0..1. False without a mapping.
+  void KeyPressure(int32_t Frame, int Channel, int Key, float Pressure);
+  // A MIDI controller, channel pressure (128), pitch bend (129) or program change (130) through
+  // the plug-in's MIDI mapping, as hosts turn their MIDI into parameter changes; Value 0..1. False without a mapping.
   bool Controller(int32_t Frame, int Channel, int Number, double Value);
   void Param(int32_t Frame, vst3::TParamId Id, double Normalized);
 

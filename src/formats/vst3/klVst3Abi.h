@@ -178,7 +178,7 @@ public:
 constexpr TUid kIidComponent = MakeUid(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 
 // ---- events --------------------------------------------------------------------------------
-constexpr uint16_t kNoteOnEvent = 0, kNoteOffEvent = 1, kLegacyMidiCcOutEvent = 65535;
+constexpr uint16_t kNoteOnEvent = 0, kNoteOffEvent = 1, kPolyPressureEvent = 3, kLegacyMidiCcOutEvent = 65535;
 // Controller numbers past MIDI's own 0..127, in mappings and legacy controller events.
 constexpr int32_t kAfterTouch = 128, kPitchBend = 129, kControllerCount = 130;
 constexpr int32_t kCtrlProgramChange = 130, kCtrlPolyPressure = 131;
@@ -198,6 +198,12 @@ struct TNoteOffEvent {
   int32_t NoteId;
   float Tuning;
 };
+struct TPolyPressureEvent {
+  int16_t Channel;
+  int16_t Pitch;
+  float Pressure;
+  int32_t NoteId;
+};
 struct TLegacyMidiCcOutEvent {
   uint8_t ControlNumber;
   int8_t Channel;
@@ -214,6 +220,7 @@ struct TEvent {
   union {
     TNoteOnEvent NoteOn;
     TNoteOffEvent NoteOff;
+    TPolyPressureEvent PolyPressure;
     TLegacyMidiCcOutEvent MidiCcOut;
     struct {
       alignas(8) uint8_t Bytes[24];  // the largest kinds: texts with their pointers

@@ -21,8 +21,8 @@ constexpr size_t kLargestState = size_t{64} << 20;
 bool MidiParameter(TParamId Id, int& Channel, int& Controller) {
   if (Id < vst3ids::kFirstMidiParameter || Id >= vst3ids::kFirstMidiParameter + vst3ids::kMidiParameters) return false;
   const int i = static_cast<int>(Id - vst3ids::kFirstMidiParameter);
-  Channel = i / kControllerCount;
-  Controller = i % kControllerCount;
+  Channel = i / vst3ids::kMappedControllers;
+  Controller = i % vst3ids::kMappedControllers;
   return true;
 }
 
@@ -176,11 +176,12 @@ TResult TVst3Harmolo::getParameterInfo(int32_t Index, TParameterInfo& Info) {
   }
   // The MIDI-mapping parameters: the host turns its controller messages into these.
   const int i = Index - ParameterCount();
-  const int Channel = i / kControllerCount, Controller = i % kControllerCount;
+  const int Channel = i / vst3ids::kMappedControllers, Controller = i % vst3ids::kMappedControllers;
   Info.Id = vst3ids::kFirstMidiParameter + static_cast<TParamId>(i);
-  const std::string Name = Controller == kPitchBend    ? "Pitch Bend"
-                           : Controller == kAfterTouch ? "Channel Pressure"
-                                                       : "MIDI CC " + std::to_string(Controller);
+  const std::string Name = Controller == kPitchBend           ? "Pitch Bend"
+                           : Controller == kAfterTouch        ? "Channel Pressure"
+                           : Controller == kCtrlProgramChange ? "Program Change"
+                                                              : "MIDI CC " + std::to_string(Controller);
   CopyToString128(Name + " Ch " + std::to_string(Channel + 1), Info.Title);
   Info.DefaultNormalizedValue = Controller == kPitchBend ? 0.5 : 0;
   Info.Flags = kIsHidden | kIsReadOnly;
@@ -193,12 +194,11 @@ double TVst3Harmolo::Normalized(int Index, double Plain) const {
   return Range > 0 ? std::clamp((Plain - P.Min) / Range, 0.0, 1.0) : 0;
 }
 
-// Integer parameters take whole units only: a host's value between two steps goes to the nearer.
+// Linear over the range, as the VST 2 edition maps 0..1: a host's step values (k / step count) are
+// whole units; a value between steps stays what it is, as it does in the other editions.
 double TVst3Harmolo::Plain(int Index, double Normalized) const {
   const TEngineParameter& P = FEngine->ParameterInfo(Index);
   const double N = std::isfinite(Normalized) ? std::clamp(Normalized, 0.0, 1.0) : 0;
-  const int Steps = P.MaxInteger - P.MinInteger;
-  if (Steps > 0) return P.MinInteger + std::round(N * Steps);
   return P.Min + N * (static_cast<double>(P.Max) - P.Min);
 }
 
@@ -262,9 +262,9 @@ TResult TVst3Harmolo::setComponentHandler(IComponentHandler* Handler) {
 
 TResult TVst3Harmolo::getMidiControllerAssignment(int32_t BusIndex, int16_t Channel, int16_t Controller, TParamId& Id) {
   if (BusIndex != 0 || Channel < 0 || Channel >= vst3ids::kMidiChannels || Controller < 0 ||
-      Controller >= kControllerCount)
+      Controller >= vst3ids::kMappedControllers)
     return kResultFalse;
-  Id = vst3ids::kFirstMidiParameter + static_cast<TParamId>(Channel * kControllerCount + Controller);
+  Id = vst3ids::kFirstMidiParameter + static_cast<TParamId>(Channel * vst3ids::kMappedControllers + Controller);
   return kResultTrue;
 }
 

@@ -30,7 +30,10 @@ namespace vst3ids {
 // channel, hidden, from this id on.
 constexpr vst3::TParamId kFirstMidiParameter = 0x10000;
 constexpr int kMidiChannels = 16;
-constexpr int kMidiParameters = kMidiChannels * vst3::kControllerCount;
+// Per channel: controllers 0..127, channel pressure, pitch bend, and program change, which hosts
+// that have it ask for by the number legacy controller events give it.
+constexpr int kMappedControllers = vst3::kCtrlProgramChange + 1;
+constexpr int kMidiParameters = kMidiChannels * kMappedControllers;
 }  // namespace vst3ids
 
 class TVst3Harmolo final : public vst3::IComponent,

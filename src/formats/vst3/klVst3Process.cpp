@@ -108,7 +108,8 @@ void TVst3Harmolo::ReadInput(TProcessData& Data, uint32_t Frames) {
   SortByOffset(FPoints, FPointCount);
 }
 
-// Note-on and note-off of the event bus, as MIDI; velocity from 0..1 to 0..127 (klVst3Velocity.h).
+// Note-on, note-off and key pressure of the event bus, as MIDI; velocity from 0..1 to 0..127
+// (klVst3Velocity.h).
 void TVst3Harmolo::ReadEvents(IEventList* Events, uint32_t Frames) {
   const int32_t Count = Events->getEventCount();
   for (int32_t i = 0; i < Count && FMidiInCount < kMaxIn; ++i) {
@@ -126,6 +127,10 @@ void TVst3Harmolo::ReadEvents(IEventList* Events, uint32_t Frames) {
       M.Status = static_cast<uint8_t>(0x80 | (E.NoteOff.Channel & 0x0F));
       M.Data1 = static_cast<uint8_t>(E.NoteOff.Pitch & 0x7F);
       M.Data2 = MidiVelocity(E.NoteOff.Velocity);
+    } else if (E.Type == kPolyPressureEvent) {
+      M.Status = static_cast<uint8_t>(0xA0 | (E.PolyPressure.Channel & 0x0F));
+      M.Data1 = static_cast<uint8_t>(E.PolyPressure.Pitch & 0x7F);
+      M.Data2 = static_cast<uint8_t>(std::lround(std::clamp(E.PolyPressure.Pressure, 0.0f, 1.0f) * 127));
     } else {
       continue;
     }
@@ -154,7 +159,7 @@ void TVst3Harmolo::ReadParameterChanges(IParameterChanges* Changes, uint32_t Fra
         FPoints[FPointCount++] = {Inside(Offset, Frames), static_cast<int32_t>(Id), Plain(static_cast<int>(Id), Value)};
       } else if (Mapped && FMidiInCount < kMaxIn) {
         const int i = static_cast<int>(Id - vst3ids::kFirstMidiParameter);
-        const int Channel = i / kControllerCount, Controller = i % kControllerCount;
+        const int Channel = i / vst3ids::kMappedControllers, Controller = i % vst3ids::kMappedControllers;
         TEngineMidi& M = FMidiIn[FMidiInCount++];
         M.Offset = Inside(Offset, Frames);
         M.Reserved = 0;
@@ -164,10 +169,12 @@ void TVst3Harmolo::ReadParameterChanges(IParameterChanges* Changes, uint32_t Fra
           M.Data1 = static_cast<uint8_t>(Bend & 0x7F);
           M.Data2 = static_cast<uint8_t>(Bend >> 7);
         } else {
-          M.Status = static_cast<uint8_t>((Controller == kAfterTouch ? 0xD0 : 0xB0) | Channel);
+          const bool OneByte = Controller == kAfterTouch || Controller == kCtrlProgramChange;
+          const uint8_t Kind = Controller == kAfterTouch ? 0xD0 : Controller == kCtrlProgramChange ? 0xC0 : 0xB0;
+          M.Status = static_cast<uint8_t>(Kind | Channel);
           const auto Seven = static_cast<uint8_t>(std::lround(Value * 127));
-          M.Data1 = Controller == kAfterTouch ? Seven : static_cast<uint8_t>(Controller);
-          M.Data2 = Controller == kAfterTouch ? 0 : Seven;
+          M.Data1 = OneByte ? Seven : static_cast<uint8_t>(Controller);
+          M.Data2 = OneByte ? 0 : Seven;
         }
       }
     }
