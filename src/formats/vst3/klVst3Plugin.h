@@ -122,6 +122,8 @@ private:
   void ReadParameterChanges(vst3::IParameterChanges* Changes, uint32_t Frames);
   void Deliver(const TEngineTransport& Transport);
   void WriteEvents(vst3::IEventList* Events, uint32_t Frames);
+  static bool NoteEvent(const TEngineMidi& M, vst3::TEvent& E);
+  [[gnu::noinline]] static bool ControllerEvent(const TEngineMidi& M, vst3::TEvent& E);
   void WriteParameterChanges(vst3::IParameterChanges* Changes);
   static void WriteSilence(vst3::TProcessData& Data, uint32_t Frames);
 

@@ -205,35 +205,43 @@ void TVst3Harmolo::WriteEvents(IEventList* Events, uint32_t Frames) {
   Output.Count = 0;
   if (!Events) return;
   int Sent = 0;
+  TEvent E{};  // bus 0, no musical position, no flags: each event writes its kind's fields
   for (; Sent < Count; ++Sent) {
     const TEngineMidi& M = Ordered[Sent];
-    TEvent E;
-    std::memset(&E, 0, sizeof E);
     E.SampleOffset = M.Offset;
-    const uint8_t Kind = M.Status & 0xF0;
-    const auto Channel = static_cast<int16_t>(M.Status & 0x0F);
-    if (Kind == 0x90 && M.Data2 > 0) {
-      E.Type = kNoteOnEvent;
-      E.NoteOn = {Channel, static_cast<int16_t>(M.Data1), 0, HostVelocity(M.Data2), 0, -1};
-    } else if (Kind == 0x80 || Kind == 0x90) {
-      E.Type = kNoteOffEvent;
-      E.NoteOff = {Channel, static_cast<int16_t>(M.Data1), HostVelocity(Kind == 0x80 ? M.Data2 : 0), -1, 0};
-    } else {
-      E.Type = kLegacyMidiCcOutEvent;
-      const auto C = static_cast<int8_t>(Channel);
-      const auto D1 = static_cast<int8_t>(M.Data1), D2 = static_cast<int8_t>(M.Data2);
-      switch (Kind) {
-        case 0xB0: E.MidiCcOut = {M.Data1, C, D2, 0}; break;
-        case 0xD0: E.MidiCcOut = {static_cast<uint8_t>(kAfterTouch), C, D1, 0}; break;
-        case 0xE0: E.MidiCcOut = {static_cast<uint8_t>(kPitchBend), C, D1, D2}; break;
-        case 0xC0: E.MidiCcOut = {static_cast<uint8_t>(kCtrlProgramChange), C, D1, 0}; break;
-        case 0xA0: E.MidiCcOut = {static_cast<uint8_t>(kCtrlPolyPressure), C, D1, D2}; break;
-        default: continue;  // nothing else is a channel message
-      }
-    }
+    if (!NoteEvent(M, E) && !ControllerEvent(M, E)) continue;
     if (Events->addEvent(E) != kResultOk) break;
   }
   if (Sent < Count) FOrdered.Unsent(Ordered, Count, Sent);
+}
+
+// A note's fields, each whole: an event list's event is rewritten by each of its kinds in turn.
+bool TVst3Harmolo::NoteEvent(const TEngineMidi& M, TEvent& E) {
+  const uint8_t Kind = M.Status & 0xF0;
+  const auto Channel = static_cast<int16_t>(M.Status & 0x0F), Pitch = static_cast<int16_t>(M.Data1);
+  if (Kind == 0x90 && M.Data2 > 0) [[likely]] {
+    E.Type = kNoteOnEvent;
+    E.NoteOn = {Channel, Pitch, 0, HostVelocity(M.Data2), 0, -1};
+    return true;
+  }
+  if (Kind != 0x80 && Kind != 0x90) return false;
+  E.Type = kNoteOffEvent;
+  E.NoteOff = {Channel, Pitch, HostVelocity(Kind == 0x80 ? M.Data2 : 0), -1, 0};
+  return true;
+}
+
+bool TVst3Harmolo::ControllerEvent(const TEngineMidi& M, TEvent& E) {
+  E.Type = kLegacyMidiCcOutEvent;
+  const auto C = static_cast<int8_t>(M.Status & 0x0F);
+  const auto D1 = static_cast<int8_t>(M.Data1), D2 = static_cast<int8_t>(M.Data2);
+  switch (M.Status & 0xF0) {
+    case 0xB0: E.MidiCcOut = {M.Data1, C, D2, 0}; return true;
+    case 0xD0: E.MidiCcOut = {static_cast<uint8_t>(kAfterTouch), C, D1, 0}; return true;
+    case 0xE0: E.MidiCcOut = {static_cast<uint8_t>(kPitchBend), C, D1, D2}; return true;
+    case 0xC0: E.MidiCcOut = {static_cast<uint8_t>(kCtrlProgramChange), C, D1, 0}; return true;
+    case 0xA0: E.MidiCcOut = {static_cast<uint8_t>(kCtrlPolyPressure), C, D1, D2}; return true;
+    default: return false;  // nothing else is a channel message
+  }
 }
 
 // Parameters a bound controller moved, at the block's first frame, for the host to show.

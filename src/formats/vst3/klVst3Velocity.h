@@ -13,7 +13,7 @@
 inline uint8_t MidiVelocity(float Value) {
   if (!(Value > 0)) return 0;
   if (Value >= 1) return 127;
-  const long Step = std::lround(static_cast<double>(Value) * 127);
+  const auto Step = static_cast<int>(static_cast<double>(Value) * 127 + 0.5);  // positive: a cast rounds down
   return static_cast<uint8_t>(Step < 1 ? 1 : Step);
 }
 
