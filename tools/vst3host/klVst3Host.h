@@ -12,9 +12,11 @@
 #include "klVst3Abi.h"
 
 class TPluginLibrary;
+namespace vst3host {
 class TVst3HostHandler;
 class TVst3HostEvents;
 class TVst3HostChanges;
+}  // namespace vst3host
 
 // Not thread-safe: one thread drives one host (it plays the host's own and the audio thread in turn).
 class TVst3TestHost {
@@ -108,9 +110,9 @@ public:
 
 private:
   std::unique_ptr<TPluginLibrary> FLibrary;  // declared first: unloaded last
-  std::unique_ptr<TVst3HostHandler> FHandler;
-  std::unique_ptr<TVst3HostEvents> FInEvents, FOutEvents;
-  std::unique_ptr<TVst3HostChanges> FInChanges, FOutChanges;
+  std::unique_ptr<vst3host::TVst3HostHandler> FHandler;
+  std::unique_ptr<vst3host::TVst3HostEvents> FInEvents, FOutEvents;
+  std::unique_ptr<vst3host::TVst3HostChanges> FInChanges, FOutChanges;
   vst3::IPluginFactory2* FFactory = nullptr;
   vst3::IComponent* FComponent = nullptr;
   vst3::IAudioProcessor* FProcessor = nullptr;
