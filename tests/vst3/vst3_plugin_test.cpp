@@ -64,6 +64,7 @@ TEST(Vst3Params, TheVst2ParametersThenHiddenMidiMappingOnes) {
     EXPECT_EQ(Host.Controller()->normalizedParamToPlain(Info.Id, 0), Props.minInteger);
     EXPECT_EQ(Host.Controller()->normalizedParamToPlain(Info.Id, 1), Props.maxInteger);
     EXPECT_EQ(Info.Flags, vst3::kCanAutomate);
+    EXPECT_EQ(Host.Controller()->normalizedParamToPlain(Info.Id, Info.DefaultNormalizedValue), 0);
     EXPECT_EQ(Host.ParamPlain(Info.Id), 0);
   }
   for (int i = Count; i < Host.ParamCount(); i += 130) {

@@ -170,7 +170,7 @@ TResult TVst3Harmolo::getParameterInfo(int32_t Index, TParameterInfo& Info) {
     CopyToString128(P.ShortLabel, Info.ShortTitle);
     CopyToString128(P.Units, Info.Units);
     Info.StepCount = std::max(P.MaxInteger - P.MinInteger, 0);
-    Info.DefaultNormalizedValue = Normalized(Index, FEngine->ParameterValueOf(Index));
+    Info.DefaultNormalizedValue = Normalized(Index, 0);  // every parameter's default is 0 units, as in every edition
     Info.Flags = P.Automatable ? kCanAutomate : 0;
     return kResultOk;
   }
