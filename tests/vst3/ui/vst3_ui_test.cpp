@@ -93,9 +93,9 @@ protected:
   // Made again by a test that changes the settings it reads when it is made.
   std::optional<TVst3TestHost> Instance{std::in_place, HarmoloVst3Path()};
   TVst3TestHost& Host = *Instance;
-  void Remake() {
+  void Remake(bool Handler2 = true) {
     Instance.reset();
-    Instance.emplace(HarmoloVst3Path());
+    Instance.emplace(HarmoloVst3Path(), Handler2);
   }
 };
 
@@ -163,29 +163,34 @@ TEST_F(Vst3UiTest, ADragOnASliderIsOneGestureOfWholeValues) {
 }
 
 // Leaving the chord setup page stores the slots, outside the parameters: the host hears that the
-// plug-in is dirty, and no edit.
+// plug-in is dirty (a host without IComponentHandler2: that its values changed), and no edit.
 TEST_F(Vst3UiTest, AChordSetupEditMarksTheProjectModified) {
-  THostWindow Window(Screen, {0, 0, 100, 100});
-  int W = 0, H = 0;
-  vst3::IPlugView* View = Open(Window, 1, W, H);
-  ASSERT_TRUE(View);
-  Idle();
-  for (int Press = 0; Press < 2; ++Press) {  // "Chord Setup", then "Back" where it was
-    Screen.MoveMouse(645, 528);
-    // Apart from the press before: two presses at one place within a moment are a double click.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    Idle(3);
-    Screen.Button(1, true);
-    Idle(3);
-    Screen.Button(1, false);
-    Idle(6);
-    Screen.MoveMouse(1000, 700);
-    Idle(3);
+  for (const bool Handler2 : {true, false}) {
+    SCOPED_TRACE(Handler2);
+    Remake(Handler2);
+    THostWindow Window(Screen, {0, 0, 100, 100});
+    int W = 0, H = 0;
+    vst3::IPlugView* View = Open(Window, 1, W, H);
+    ASSERT_TRUE(View);
+    Idle();
+    for (int Press = 0; Press < 2; ++Press) {  // "Chord Setup", then "Back" where it was
+      Screen.MoveMouse(645, 528);
+      // Apart from the press before: two presses at one place within a moment are a double click.
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      Idle(3);
+      Screen.Button(1, true);
+      Idle(3);
+      Screen.Button(1, false);
+      Idle(6);
+      Screen.MoveMouse(1000, 700);
+      Idle(3);
+    }
+    Idle();
+    EXPECT_EQ(Host.DirtyCalls, Handler2 ? 1 : 0);
+    EXPECT_EQ(Host.Restarts, Handler2 ? std::vector<int32_t>{} : std::vector<int32_t>{vst3::kParamValuesChanged});
+    EXPECT_TRUE(Host.Edits.empty()) << "no parameter edit";
+    Close(View);
   }
-  Idle();
-  EXPECT_EQ(Host.DirtyCalls, 1);
-  EXPECT_TRUE(Host.Edits.empty()) << "no parameter edit";
-  Close(View);
 }
 
 #if !defined(_WIN32)
