@@ -3,6 +3,7 @@
 // stopping, looping or absent: what the VST 2 library gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -221,6 +222,39 @@ TEST_F(Vst3Chords, VelocitiesKeepEveryMidiStep) {
   for (int v = 1; v <= 127; ++v) Expected.push_back(v);
   EXPECT_EQ(Rounded, Expected);
   EXPECT_EQ(Truncated, Expected);
+}
+
+// What a careless host sends is kept inside the block or left out: offsets before or past the
+// block, keys and channels out of MIDI's range, velocities and parameter values out of 0..1 or
+// not numbers.
+TEST_F(Vst3Chords, OddInputStaysInsideTheBlock) {
+  const struct {
+    int32_t Frame;
+    int Channel, Key;
+    float Velocity;
+    size_t Notes;
+    int32_t Offset;
+    int Velocity127;
+  } Cases[] = {{-40, 0, 60, 0.8f, 3, 0, 102},  {9999, 0, 62, 0.5f, 3, 255, 64}, {3, 16, 64, 0.5f, 0, 0, 0},
+               {4, -1, 65, 0.5f, 0, 0, 0},     {5, 0, 128, 0.5f, 0, 0, 0},      {6, 0, -3, 0.5f, 0, 0, 0},
+               {7, 0, 67, 7.0f, 3, 7, 127},    {8, 0, 69, -1.0f, 0, 0, 0},      {9, 0, 70, std::nanf(""), 0, 0, 0}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Key);
+    TVst3TestHost Fresh{HarmoloVst3Path()};
+    Fresh.Transport.Playing = true;
+    Fresh.Note(C.Frame, true, C.Channel, C.Key, C.Velocity);
+    const auto Out = Fresh.Process(256);
+    ASSERT_EQ(Out.size(), C.Notes);
+    for (const auto& O : Out) {
+      EXPECT_EQ(O.Offset, C.Offset);
+      EXPECT_EQ(O.Data2, C.Velocity127);
+    }
+  }
+  Host.Param(-5, kTranspose, std::nan(""));
+  Host.Param(20000, kNote1Velocity, 3.0);
+  Block(256);
+  EXPECT_EQ(Host.ParamPlain(kTranspose), 0) << "not a number: no change";
+  EXPECT_EQ(Host.ParamPlain(kNote1Velocity), 100) << "past 1: the top of the range";
 }
 
 }  // namespace
