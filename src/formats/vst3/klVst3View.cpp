@@ -83,23 +83,29 @@ TResult TVst3View::attached(void* Parent, const char* Type) {
   Detach();
   if (!FPlugin->Engine().OpenEditor(Parent, FScale)) return kResultFalse;
   FOpen = true;
+  Register();
+  return kResultOk;
+}
+
+// The editor's idle: on Linux the host frame's run loop (a host that gives the frame only after
+// attaching is asked then), on Windows a thread timer.
+void TVst3View::Register() {
 #if defined(_WIN32)
+  if (FTimerOn) return;
   if (const UINT_PTR Timer = SetTimer(nullptr, 0, static_cast<UINT>(kIdleMs), OnThreadTimer)) {
     GTimers.push_back({Timer, static_cast<ITimerHandler*>(this)});
     FTimerOn = true;
   }
 #else
   void* Loop = nullptr;
-  if (FFrame && FFrame->queryInterface(kIidRunLoop.Bytes, &Loop) == kResultOk && Loop) {
-    FRunLoop = static_cast<IRunLoop*>(Loop);
-    FTimerOn = FRunLoop->registerTimer(static_cast<ITimerHandler*>(this), kIdleMs) == kResultOk;
+  if (FRunLoop || !FFrame || FFrame->queryInterface(kIidRunLoop.Bytes, &Loop) != kResultOk || !Loop) return;
+  FRunLoop = static_cast<IRunLoop*>(Loop);
+  FTimerOn = FRunLoop->registerTimer(static_cast<ITimerHandler*>(this), kIdleMs) == kResultOk;
 #if defined(HARMOLO_EDITOR)
-    const int Fd = Platform().EventDescriptor();
-    FFdOn = Fd >= 0 && FRunLoop->registerEventHandler(static_cast<IEventHandler*>(this), Fd) == kResultOk;
+  const int Fd = Platform().EventDescriptor();
+  FFdOn = Fd >= 0 && FRunLoop->registerEventHandler(static_cast<IEventHandler*>(this), Fd) == kResultOk;
 #endif
-  }
 #endif
-  return kResultOk;
 }
 
 TResult TVst3View::removed() {
@@ -142,7 +148,9 @@ TResult TVst3View::getSize(TViewRect* Size) {
 TResult TVst3View::onSize(TViewRect* NewSize) { return NewSize ? kResultOk : kInvalidArgument; }
 
 TResult TVst3View::setFrame(IPlugFrame* Frame) {
+  if (Frame != FFrame) Unregister();
   FFrame = Frame;
+  if (FOpen) Register();
   return kResultOk;
 }
 

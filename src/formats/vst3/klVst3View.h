@@ -48,6 +48,7 @@ public:
 private:
   ~TVst3View();
   void Idle();
+  void Register();
   void Unregister();
 
   std::atomic<uint32_t> FReferences{1};
