@@ -8,7 +8,8 @@ source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
 BUILD_TYPE=Release configure bench -DHARMOLO_BENCH=ON -DHARMOLO_TESTS=OFF \
   -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O3 -DNDEBUG"
-build bench harmolo_bench harmolo_lv2_bench harmolo_clap_bench
+build bench harmolo_bench harmolo_lv2_bench harmolo_clap_bench harmolo_vst3_bench
 "$root/build/bench/bin/harmolo_bench" "$@"
 "$root/build/bench/bin/harmolo_lv2_bench" "$@"
 "$root/build/bench/bin/harmolo_clap_bench" "$@"
+"$root/build/bench/bin/harmolo_vst3_bench" "$@"

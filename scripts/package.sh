@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Release libraries users install (Linux x86-64, Windows x86-64 and i386), pictures of
 # the real editor, the user guide as a PDF and the factory presets, and writes to dist/:
-#   Harmolo-<version>-windows.zip          x64/ (Harmolo.dll, Harmolo.clap) and x86/ (Harmolo.dll), each with
-#                                          the guide and Presets/; Licences/, INSTALL.txt
-#   Harmolo-<version>-linux-x86_64.tar.gz  Harmolo.so, Harmolo.clap, Harmolo.lv2/ (the LV2 bundle), the guide,
-#                                          Presets/, Licences/, INSTALL.txt
-# The factory presets lie beside each library, where the plug-in finds them.
+#   Harmolo-<version>-windows.zip          x64/ (Harmolo.dll, Harmolo.clap, Harmolo.vst3/) and x86/
+#                                          (Harmolo.dll), each with the guide and Presets/; Licences/,
+#                                          INSTALL.txt
+#   Harmolo-<version>-linux-x86_64.tar.gz  Harmolo.so, Harmolo.clap, Harmolo.vst3/ and Harmolo.lv2/ (the
+#                                          VST 3 and LV2 bundles), the guide, Presets/, Licences/, INSTALL.txt
+# The factory presets lie beside each library, where the plug-in finds them (in a VST 3 bundle,
+# beside the library in the bundle's folder for its platform, with the guide).
 # The same tree gives the same archive bytes: every time stamp is the last commit's, entries are
 # sorted, no owner names, and the libraries and the PDF hold no build time or path.
 set -euo pipefail
@@ -19,13 +21,15 @@ step "Release libraries (Linux x86-64, Windows x86-64 and i386)"
 BUILD_TYPE=Release configure release
 # The version and guide name the plug-in is built with, as the build wrote them down.
 source "$root/build/release/version.env"
-build release Harmolo harmolo_clap harmolo_lv2_bundle harmolo-factory-presets harmolo-editor-shots
+build release Harmolo harmolo_clap harmolo_vst3 harmolo_lv2_bundle harmolo-factory-presets harmolo-editor-shots
 BUILD_TYPE=Release configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
-build win64 Harmolo harmolo_clap
+build win64 Harmolo harmolo_clap harmolo_vst3
 BUILD_TYPE=Release configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DHARMOLO_TESTS=OFF
 build win32 Harmolo
-for lib in release/bin/Harmolo.so release/bin/Harmolo.clap release/lv2/Harmolo.lv2/HarmoloLV2.so win64/bin/Harmolo.dll \
-           win64/bin/Harmolo.clap win32/bin/Harmolo.dll; do
+vst3_linux=vst3/Harmolo.vst3/Contents/x86_64-linux vst3_windows=vst3/Harmolo.vst3/Contents/x86_64-win
+for lib in release/bin/Harmolo.so release/bin/Harmolo.clap release/$vst3_linux/Harmolo.so \
+           release/lv2/Harmolo.lv2/HarmoloLV2.so win64/bin/Harmolo.dll win64/bin/Harmolo.clap \
+           win64/$vst3_windows/Harmolo.vst3 win32/bin/Harmolo.dll; do
   if strings -a "$root/build/$lib" | grep -q -F "$root"; then
     echo "package: build/$lib holds a build path" >&2; exit 1
   fi
@@ -50,7 +54,10 @@ and put "Harmolo User Guide.pdf" and the Presets folder beside it: the editor'"'
 
 For hosts that speak CLAP (Bitwig Studio, REAPER, FL Studio, Studio One), copy
 Harmolo.clap from the x64 folder into C:\Program Files\Common Files\CLAP instead, with
-the guide and the Presets folder beside it.'
+the guide and the Presets folder beside it.
+For hosts that speak VST 3 (Cubase, Nuendo, Studio One, Ableton Live, FL Studio, REAPER,
+Bitwig Studio), copy the whole Harmolo.vst3 folder from the x64 folder into
+C:\Program Files\Common Files\VST3 instead. The guide and the presets are inside it.'
   else
     lib='Harmolo.so'
     where='Copy Harmolo.so into a folder your host scans for VST 2 plug-ins, for example ~/.vst,
@@ -60,13 +67,16 @@ and put "Harmolo User Guide.pdf" and the Presets folder beside it: the editor'"'
 For hosts that speak CLAP (Bitwig Studio, REAPER, Qtractor, Zrythm), copy Harmolo.clap
 into ~/.clap instead (create it if it is not there), with the guide and the Presets folder
 beside it.
+For hosts that speak VST 3 (Ardour, REAPER, Bitwig Studio, Qtractor), copy the whole
+Harmolo.vst3 folder into ~/.vst3 instead (create it if it is not there). The guide and the
+presets are inside it.
 
 For hosts that speak LV2 (Ardour, Qtractor, Carla, Zrythm), copy the whole
 Harmolo.lv2 folder into ~/.lv2 instead (create it if it is not there). The factory presets
 come with it: the host lists them among the plug-in'"'"'s presets.'
   fi
   cat <<TEXT
-Harmolo $version by Kelvane: a MIDI effect plug-in (VST 2, CLAP, LV2) that turns every key into a chord.
+Harmolo $version by Kelvane: a MIDI effect plug-in (VST 2, VST 3, CLAP, LV2) that turns every key into a chord.
 
 Installing
 $where
@@ -89,15 +99,20 @@ lin="$stage/Harmolo-$version-linux-x86_64"
 mkdir -p "$win/x64" "$win/x86" "$lin"
 cp -r "$root/build/win64/bin/Harmolo.dll" "$root/build/win64/bin/Harmolo.clap" "$stage/common/$guide" \
   "$stage/common/Presets" "$win/x64/"
+cp -r "$root/build/win64/vst3/Harmolo.vst3" "$win/x64/"
+cp -r "$stage/common/$guide" "$stage/common/Presets" "$win/x64/Harmolo.vst3/Contents/x86_64-win/"
 cp -r "$root/build/win32/bin/Harmolo.dll" "$stage/common/$guide" "$stage/common/Presets" "$win/x86/"
 cp -r "$stage/common/Licences" "$win/"
 install_text windows | sed 's/$/\r/' >"$win/INSTALL.txt"
 cp "$root/build/release/bin/Harmolo.so" "$root/build/release/bin/Harmolo.clap" "$stage/common/$guide" "$lin/"
 cp -r "$root/build/release/lv2/Harmolo.lv2" "$lin/"
+cp -r "$root/build/release/vst3/Harmolo.vst3" "$lin/"
+cp -r "$stage/common/$guide" "$stage/common/Presets" "$lin/Harmolo.vst3/Contents/x86_64-linux/"
 cp -r "$stage/common/Presets" "$stage/common/Licences" "$lin/"
 install_text linux >"$lin/INSTALL.txt"
 chmod -R u=rwX,go=rX "$win" "$lin"
-chmod 755 "$lin/Harmolo.so" "$lin/Harmolo.clap" "$lin/Harmolo.lv2/HarmoloLV2.so"
+chmod 755 "$lin/Harmolo.so" "$lin/Harmolo.clap" "$lin/Harmolo.vst3/Contents/x86_64-linux/Harmolo.so" \
+  "$lin/Harmolo.lv2/HarmoloLV2.so"
 
 rm -f "$dist/Harmolo-$version-linux-x86_64.tar.gz" "$dist/Harmolo-$version-windows.zip"
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \

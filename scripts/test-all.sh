@@ -97,7 +97,18 @@ clap_exports_ok() {  # a CLAP library: its entry record and nothing else
 for lib in native/bin/Harmolo.clap release/bin/Harmolo.clap win64/bin/Harmolo.clap; do
   check "exports of $lib" clap_exports_ok "$root/build/$lib"
 done
-for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll win64/bin/Harmolo.clap; do
+vst3_exports_ok() {  # a VST 3 bundle's library: the factory with the platform's module entry and exit
+  local got; got="$("$libcheck" exports "$root/build/$1" | sort)"
+  [ "$got" = "$(printf '%s\n' "${@:2}" | sort)" ] || { echo "  $1 exports: $got"; return 1; }
+}
+for build in native release; do
+  check "exports of $build/vst3/Harmolo.vst3" vst3_exports_ok "$build/vst3/Harmolo.vst3/Contents/x86_64-linux/Harmolo.so" \
+    GetPluginFactory ModuleEntry ModuleExit
+done
+check "exports of win64/vst3/Harmolo.vst3" vst3_exports_ok "win64/vst3/Harmolo.vst3/Contents/x86_64-win/Harmolo.vst3" \
+  GetPluginFactory InitDll ExitDll
+for dll in win64/bin/Harmolo.dll win32/bin/Harmolo.dll win64/bin/Harmolo.clap \
+           win64/vst3/Harmolo.vst3/Contents/x86_64-win/Harmolo.vst3; do
   check "imports of $dll" system_imports_only "$root/build/$dll"
 done
 refuses_broken_exports() {  # a copy of the x86-64 DLL whose first export lies outside the image
@@ -132,7 +143,11 @@ render_all() {  # case name, options...
     --save-state "$cmp_dir/$name-clap.state" --plugin "$root/build/release/bin/Harmolo.clap" "$@" >/dev/null
   wine "$root/build/win64/bin/harmolo-render.exe" "Z:$root/examples/melody.mid" "Z:$cmp_dir/$name-clap-win64.mid" \
     --save-state "Z:$cmp_dir/$name-clap-win64.state" --plugin "Z:$root/build/win64/bin/Harmolo.clap" "$@" >/dev/null
-  for build in native i386 win64 lv2 clap clap-win64; do
+  "$root/build/release/bin/harmolo-render" "$root/examples/melody.mid" "$cmp_dir/$name-vst3.mid" \
+    --save-state "$cmp_dir/$name-vst3.state" --plugin "$root/build/release/vst3/Harmolo.vst3" "$@" >/dev/null
+  wine "$root/build/win64/bin/harmolo-render.exe" "Z:$root/examples/melody.mid" "Z:$cmp_dir/$name-win64-vst3.mid" \
+    --save-state "Z:$cmp_dir/$name-win64-vst3.state" --plugin "Z:$root/build/win64/vst3/Harmolo.vst3" "$@" >/dev/null
+  for build in native i386 win64 lv2 clap clap-win64 vst3 win64-vst3; do
     cmp "$cmp_dir/$name-release.mid" "$cmp_dir/$name-$build.mid" || return 1
     cmp "$cmp_dir/$name-release.state" "$cmp_dir/$name-$build.state" || return 1
   done
@@ -147,6 +162,7 @@ step "Ardour: a real host's session with the plug-in (the Linux x86-64 Release l
 # Ardour cannot load the sanitizer build; the Release library is what users install anyway.
 check "Ardour session test" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/bin/Harmolo.so"
 check "Ardour session test (LV2)" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/lv2/Harmolo.lv2"
+check "Ardour session test (VST 3)" bash "$root/tests/ardour/ardour-session-test.sh" "$root/build/release/vst3/Harmolo.vst3"
 
 step "Qtractor: a real CLAP host lists Harmolo.clap, loads a session with it and opens its editor (Release library)"
 check "Qtractor CLAP test" bash "$root/tests/qtractor/qtractor-clap-test.sh" "$root/build/release/bin/Harmolo.clap" "$root/build/qtractor"

@@ -10,15 +10,18 @@
 # Usage: ardour-session-test.sh PATH/TO/Harmolo.so   (a build without sanitizers)
 #        ardour-session-test.sh PATH/TO/Harmolo.lv2  (the LV2 bundle: no scan, its state in the
 #                                                     session's plug-in folder)
+#        ardour-session-test.sh PATH/TO/Harmolo.vst3 (the VST 3 bundle: Ardour's VST 3 scanner,
+#                                                     its state inside Ardour's preset container)
 # A missing Ardour is a set-up failure (exit 2), never a skip.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-[ $# -eq 1 ] || { echo "usage: $0 PATH/TO/Harmolo.so|PATH/TO/Harmolo.lv2" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 PATH/TO/Harmolo.so|PATH/TO/Harmolo.lv2|PATH/TO/Harmolo.vst3" >&2; exit 2; }
 plugin="$(realpath "$1")"
 format=vst
 [ -d "$plugin" ] && [ "${plugin%.lv2}" != "$plugin" ] && format=lv2
-[ -f "$plugin" ] || [ "$format" = lv2 ] || { echo "set-up: no plug-in at $1" >&2; exit 2; }
+[ -d "$plugin" ] && [ "${plugin%.vst3}" != "$plugin" ] && format=vst3
+[ -f "$plugin" ] || [ "$format" != vst ] || { echo "set-up: no plug-in at $1" >&2; exit 2; }
 
 lua_host="$(command -v ardour7-lua || true)"
 ardour_lib="$(dirname "${lua_host:-/usr/bin/x}")/../lib/ardour7"
@@ -36,6 +39,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$w
 export XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 export LXVST_PATH="$(dirname "$plugin")" LV2_PATH="$(dirname "$plugin"):/usr/lib/lv2"
+# A VST 3 bundle's folder is no place for LV2 bundles: lilv would read it as one.
+[ "$format" != vst3 ] || export LV2_PATH=/usr/lib/lv2 VST3_PATH="$(dirname "$plugin")"
 log="$work/ardour.log"
 
 fail() {  # message
@@ -69,6 +74,16 @@ if [ "$format" = vst ]; then
   echo "scan"
   LD_LIBRARY_PATH="$ardour_lib" "$scanner" -f "$plugin" >>"$log" 2>&1 || fail "Ardour's scanner rejected $plugin"
 fi
+if [ "$format" = vst3 ]; then
+  echo "scan: Ardour's VST 3 scanner lists one class with an event input and output"
+  LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -f "$plugin" >>"$log" 2>&1 ||
+    fail "Ardour's VST 3 scanner rejected $plugin"
+  index="$(find "$XDG_CACHE_HOME" -name '*.v3i' | head -n 1)"
+  [ -n "$index" ] || fail "the VST 3 scanner wrote no index"
+  grep -q 'name="Harmolo"' "$index" || fail "the scanner's index names no Harmolo: $(cat "$index")"
+  grep -q 'n_midi_inputs="1"' "$index" && grep -q 'n_midi_outputs="1"' "$index" ||
+    fail "the scanner's index has no event input and output: $(cat "$index")"
+fi
 
 echo "create a session, set every parameter in Ardour's units, save"
 run_step create "$work/session"
@@ -84,7 +99,9 @@ copies='<Controllable [^>]*parameter="[0-9]+"'
 grep -Eq "$copies" "$work/chunk-only/harmolo.ardour" || fail "the session holds no parameter copies to remove"
 sed -Ei "/$copies/d" "$work/chunk-only/harmolo.ardour"
 # Ardour keeps an LV2 plug-in's port values a second time, inside its <lv2> element.
-[ "$format" = vst ] || sed -Ei '/<Port symbol="[^"]*" value="[^"]*"\/>/d' "$work/chunk-only/harmolo.ardour"
+[ "$format" != lv2 ] || sed -Ei '/<Port symbol="[^"]*" value="[^"]*"\/>/d' "$work/chunk-only/harmolo.ardour"
+# And a VST 3 plug-in's parameter values, inside its own element.
+[ "$format" != vst3 ] || sed -Ei '/<Port id="[0-9]+" value="[^"]*"\/>/d' "$work/chunk-only/harmolo.ardour"
 ! grep -Eq "$copies" "$work/chunk-only/harmolo.ardour" || fail "parameter copies left in the session"
 HARMOLO_CHUNK_ONLY=1 run_step check "$work/chunk-only"
 [ "$(chunk_of "$work/chunk-only")" = "$first" ] || fail "the chunk restored alone saves differently"

@@ -4,16 +4,19 @@
 -- checks every parameter as Ardour and as the stored chunk see it, and saves it again.
 -- HARMOLO_FORMAT "lv2" drives the LV2 bundle instead of the VST 2 library: its control ports in
 -- the parameters' own units, and the state lilv stores in the session's plug-in folder.
+-- HARMOLO_FORMAT "vst3" drives the VST 3 bundle: its parameters in their own units (the hidden
+-- MIDI-mapping ones after them), its component state inside Ardour's preset container.
 -- Any failure ends the process with exit code 1 and one line saying what differed.
 
 local step = os.getenv ("HARMOLO_STEP")
 local session_dir = os.getenv ("HARMOLO_SESSION_DIR")
 local session_name = os.getenv ("HARMOLO_SESSION_NAME")
 local lv2 = os.getenv ("HARMOLO_FORMAT") == "lv2"
+local vst3 = os.getenv ("HARMOLO_FORMAT") == "vst3"
 local chunk_only = os.getenv ("HARMOLO_CHUNK_ONLY") == "1"
--- The VST unique ID "kl05" as Ardour writes it, or the LV2 plug-in's URI.
-local plugin_id = lv2 and "http://kelvane.com/plugins/harmolo" or "1802252341"
-local plugin_type = lv2 and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.LXVST
+-- The VST unique ID "kl05" as Ardour writes it, the LV2 plug-in's URI, or the VST 3 class id.
+local plugin_id = lv2 and "http://kelvane.com/plugins/harmolo" or vst3 and "045690D1A7C34D858404CFD0BC67C89A" or "1802252341"
+local plugin_type = lv2 and ARDOUR.PluginType.LV2 or vst3 and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LXVST
 -- Ardour numbers an LV2 plug-in's parameters by port: the control inputs follow four other ports.
 local first_port = lv2 and 4 or 0
 local track_name = "Chords"
@@ -74,14 +77,20 @@ local function in_ardour_units (plugin, i, p)
 end
 
 local function check_names_and_ranges (plugin)
-	if plugin:parameter_count () ~= first_port + #params then fail ("parameter count " .. plugin:parameter_count ()) end
+	local count = plugin:parameter_count ()
+	-- Ardour lists a VST 3 plug-in's hidden MIDI-mapping parameters after the 31 (not all of them).
+	if count ~= first_port + #params and not (vst3 and count > #params) then fail ("parameter count " .. count) end
+	if vst3 and count > #params then
+		print ("hidden parameters listed by Ardour: " .. (count - #params) .. ", from '" .. plugin:parameter_label (#params) ..
+			"' to '" .. plugin:parameter_label (count - 1) .. "'")
+	end
 	for i, p in ipairs (params) do
 		local name = plugin:parameter_label (first_port + i - 1)
 		if name ~= p.name then fail ("parameter " .. (i - 1) .. " is named '" .. name .. "'") end
-		-- The VST 2 setParameter takes 0..1; LV2 ports are in the parameter's own units.
+		-- The VST 2 setParameter takes 0..1; LV2 ports and VST 3 plain values are in the parameter's own units.
 		local lower, upper = ardour_range (plugin, i - 1)
 		local want_lower, want_upper = 0, 1
-		if lv2 then want_lower, want_upper = p.min, p.max end
+		if lv2 or vst3 then want_lower, want_upper = p.min, p.max end
 		if lower ~= want_lower or upper ~= want_upper then fail (p.name .. ": Ardour's range is " .. lower .. ".." .. upper) end
 	end
 end
@@ -133,6 +142,21 @@ local function stored_lv2_state (xml)
 	return base64_decode (text)
 end
 
+-- Ardour keeps a VST 3 plug-in's state as a preset container: "VST3", a version, the class id,
+-- the offset of a list of chunks ("Comp" the component's state, "Cont" the controller's).
+local function component_state (container)
+	if container:sub (1, 4) ~= "VST3" then fail ("the stored VST 3 state is no preset container") end
+	local list = string.unpack ("<i8", container, 41) + 1
+	if container:sub (list, list + 3) ~= "List" then fail ("the preset container has no chunk list") end
+	local count, pos = string.unpack ("<i4", container, list + 4)
+	for _ = 1, count do
+		local id, offset, size
+		id, offset, size, pos = string.unpack ("<c4i8i8", container, pos)
+		if id == "Comp" then return container:sub (offset + 1, offset + size) end
+	end
+	fail ("the preset container holds no component state")
+end
+
 local function stored_chunk ()
 	local file = ARDOUR.LuaAPI.build_filename (session_dir, session_name .. ".ardour")
 	local xml = ARDOUR.LuaAPI.file_get_contents (file)
@@ -140,6 +164,7 @@ local function stored_chunk ()
 	local chunks = {}
 	for c in xml:gmatch ("<chunk[^>]*>(.-)</chunk>") do chunks[#chunks + 1] = c end
 	if #chunks ~= 1 then fail ("the session file holds " .. #chunks .. " chunks") end
+	if vst3 then return component_state (base64_decode (chunks[1])) end
 	return base64_decode (chunks[1])
 end
 
@@ -173,9 +198,9 @@ local function state_reader (bytes)
 		return (top & 0x8000) ~= 0 and -value or value
 	end
 	function r.check_framing ()
-		-- A VST 2 host stores the bank chunk; LV2's state holds the program chunk itself.
-		local framing = lv2 and 0 or 4
-		if not lv2 then
+		-- A VST 2 host stores the bank chunk; LV2's and VST 3's state hold the program chunk itself.
+		local framing = (lv2 or vst3) and 0 or 4
+		if framing > 0 then
 			local bank_length = r.u32 ()
 			if bank_length ~= #bytes - 4 then fail ("stored state: bank length " .. bank_length) end
 		end
@@ -220,8 +245,8 @@ local function check_stored_values (when)
 end
 
 local function save ()
-	-- An LV2 plug-in takes its ports' values in its next processing cycle.
-	if lv2 then ARDOUR.LuaAPI.usleep (300000) end
+	-- An LV2 or VST 3 plug-in takes its values in its next processing cycle.
+	if lv2 or vst3 then ARDOUR.LuaAPI.usleep (300000) end
 	Session:save_state ("", false, false, false)
 end
 

@@ -34,7 +34,8 @@ mkdir -p "$work/linux" "$work/windows"
 tar -xzf "$root/dist/$linux.tar.gz" -C "$work/linux"
 (cd "$work/windows" && /usr/bin/python3 -m zipfile -e "$root/dist/$windows.zip" .)
 lin="$work/linux/$linux" win="$work/windows/$windows"
-for f in "$lin/Harmolo.so" "$lin/Harmolo.clap" "$win/x64/Harmolo.clap" "$lin/Harmolo.lv2/manifest.ttl" "$lin/Harmolo.lv2/Harmolo.ttl" "$lin/Harmolo.lv2/presets.ttl" \
+v3lin="$lin/Harmolo.vst3/Contents/x86_64-linux" v3win="$win/x64/Harmolo.vst3/Contents/x86_64-win"
+for f in "$lin/Harmolo.so" "$lin/Harmolo.clap" "$win/x64/Harmolo.clap" "$v3lin/Harmolo.so" "$v3lin/$guide" "$v3win/Harmolo.vst3" "$v3win/$guide" "$lin/Harmolo.lv2/manifest.ttl" "$lin/Harmolo.lv2/Harmolo.ttl" "$lin/Harmolo.lv2/presets.ttl" \
          "$lin/Harmolo.lv2/HarmoloLV2.so" "$lin/$guide" "$lin/INSTALL.txt" "$lin/Licences/OpenSans-copyright.txt" \
          "$lin/Licences/DejaVu-copyright.txt" "$win/x64/Harmolo.dll" "$win/x64/$guide" "$win/x86/Harmolo.dll" \
          "$win/x86/$guide" "$win/INSTALL.txt" "$win/Licences/OpenSans-copyright.txt" "$win/Licences/DejaVu-copyright.txt"; do
@@ -44,6 +45,9 @@ presets=("$lin/Presets/"*.kelvanep)
 [ "${#presets[@]}" -ge 10 ] || fail "only ${#presets[@]} factory presets in the Linux archive"
 for arch in x64 x86; do
   diff -r "$lin/Presets" "$win/$arch/Presets" || fail "the archives hold different presets ($arch)"
+done
+for bundle in "$v3lin" "$v3win"; do
+  diff -r "$lin/Presets" "$bundle/Presets" || fail "a VST 3 bundle holds different presets (${bundle#"$work/"})"
 done
 [ "$(tar -tvzf "$root/dist/$linux.tar.gz" | awk '{print $2}' | sort -u)" = "0/0" ] || fail "owner names in the tar archive"
 "$root/build/release/bin/libcheck" exports "$win/x86/Harmolo.dll" >/dev/null || fail "the i386 DLL's exports"
@@ -89,6 +93,8 @@ grep -q "Bundle: *file://$work/lv2/Harmolo.lv2/" <<<"$lv2_out" || fail "lv2info 
 cmp "$work/so.mid" "$work/lv2.mid" || fail "the unpacked bundle renders differently from the library"
 "$render" "$root/examples/melody.mid" "$work/clap.mid" --plugin "$lin/Harmolo.clap" --preset "$lin/Presets/Cascade.kelvanep" >/dev/null
 cmp "$work/so.mid" "$work/clap.mid" || fail "the unpacked CLAP library renders differently from the VST 2 library"
+"$render" "$root/examples/melody.mid" "$work/vst3.mid" --plugin "$lin/Harmolo.vst3" --preset "$lin/Presets/Cascade.kelvanep" >/dev/null
+cmp "$work/so.mid" "$work/vst3.mid" || fail "the unpacked VST 3 bundle renders differently from the library"
 echo "the bundle renders 'Cascade' as the library does"
 
 step "the unpacked Windows x86-64 DLL under wine finds the guide beside it"

@@ -18,6 +18,9 @@
 #if defined(HARMOLO_RENDER_CLAP)
 #include "klClapEffect.h"
 #endif
+#if defined(HARMOLO_RENDER_VST3)
+#include "klVst3Effect.h"
+#endif
 
 namespace {
 
@@ -59,6 +62,9 @@ std::unique_ptr<TTestHost> LoadPlugin(const TRenderOptions& O) {
 #endif
 #if defined(HARMOLO_RENDER_CLAP)
   if (IsClapLibrary(O.LibraryPath)) return std::make_unique<TTestHost>(ClapLibraryEntry(O.LibraryPath));
+#endif
+#if defined(HARMOLO_RENDER_VST3)
+  if (IsVst3Bundle(O.LibraryPath)) return std::make_unique<TTestHost>(Vst3BundleEntry(O.LibraryPath));
 #endif
   return std::make_unique<TTestHost>(O.LibraryPath.empty() ? HarmoloLibraryPath() : O.LibraryPath);
 }

@@ -126,15 +126,21 @@ std::string RenderUsage() {
          "       harmolo-render --info [--plugin LIBRARY]\n"
          "Plays a Standard MIDI File through the Harmolo plug-in and writes the MIDI it sends back.\n"
          "\n"
-#if defined(HARMOLO_RENDER_LV2)
-         "  --plugin LIBRARY      the plug-in library (default: the one next to this program),\n"
-         "                        the CLAP library Harmolo.clap, or the LV2 bundle Harmolo.lv2\n"
-#elif defined(HARMOLO_RENDER_CLAP)
-         "  --plugin LIBRARY      the plug-in library (default: the one next to this program),\n"
-         "                        or the CLAP library Harmolo.clap\n"
-#else
-         "  --plugin LIBRARY      the plug-in library (default: the one next to this program)\n"
+         "  --plugin LIBRARY      the plug-in library (default: the one next to this program)"
+#if defined(HARMOLO_RENDER_CLAP) || defined(HARMOLO_RENDER_VST3) || defined(HARMOLO_RENDER_LV2)
+         ", or another\n"
+         "                        edition of it:"
+#if defined(HARMOLO_RENDER_CLAP)
+         " Harmolo.clap"
 #endif
+#if defined(HARMOLO_RENDER_VST3)
+         " Harmolo.vst3"
+#endif
+#if defined(HARMOLO_RENDER_LV2)
+         " Harmolo.lv2"
+#endif
+#endif
+         "\n"
          "  --rate HZ             sample rate, a whole number (default 44100)\n"
          "  --block FRAMES        block size (default 512)\n"
          "  --param \"NAME=VALUE\"  set a parameter in its own units, e.g. \"Note2 Start=10\" (repeatable)\n"
