@@ -175,9 +175,10 @@ const int32_t* TChordEngine::StrumOrder(const int32_t* Offsets, int& Count, int3
     Strum = FAlternateDown ? stDown : stUp;
     FAlternateDown = !FAlternateDown;
   }
+  // Sorted in place (a stable sort would ask for memory; equal offsets are the same note anyway).
   switch (Strum) {
-    case stUp: std::stable_sort(Ordered, Ordered + Count); break;
-    case stDown: std::stable_sort(Ordered, Ordered + Count, [](int32_t A, int32_t B) { return A > B; }); break;
+    case stUp: std::sort(Ordered, Ordered + Count); break;
+    case stDown: std::sort(Ordered, Ordered + Count, [](int32_t A, int32_t B) { return A > B; }); break;
     case stRandom:
       // Each order equally likely: every note drawn from those not yet placed.
       for (int i = Count - 1; i > 0; --i) std::swap(Ordered[i], Ordered[FRandom.UpTo(i)]);
