@@ -1,5 +1,7 @@
 #include "klSlider.h"
 
+#include <cmath>
+
 #include "klCommon.h"
 #include "klSkin.h"
 #include "klValueMenu.h"
@@ -113,12 +115,15 @@ void TklSlider::Paint(TCanvas& C) {
 
 int TklSlider::ValueAt(int X) const {
   const double Bw = FBorderWidth, Inner = Width() - 2 * FBorderWidth;
+  double V = (X - Bw) / Inner * FMaxValue;
   if (FDown.Fine && FDown.Moved) {
     const double Anchor = FDown.AnchorX;
-    return RoundInt((Anchor + (X - Anchor) / (double(FMaxValue - FMinValue) / 25) - Bw) / Inner * FMaxValue);
+    V = (Anchor + (X - Anchor) / (double(FMaxValue - FMinValue) / 25) - Bw) / Inner * FMaxValue;
   }
-  return RoundInt((X - Bw) / Inner * FMaxValue);
+  return Step > 0 ? RoundInt(Snapped(V)) : RoundInt(V);
 }
+
+double TklSlider::Snapped(double V) const { return std::floor(V / Step + 0.5) * Step; }
 
 void TklSlider::MouseDown(const TMouseEvent& E) {
   if (!Focused()) SetFocus();
@@ -164,9 +169,15 @@ void TklSlider::MouseUp(const TMouseEvent& E) {
 bool TklSlider::MouseWheel(int Delta, TShiftState Shift, TPoint Pos) {
   if (!IsPointerOver(this, Pos)) return TWidget::MouseWheel(Delta, Shift, Pos);
   if (Delta != 0) {
-    float Step = Delta < 0 ? -kWheelStep : kWheelStep;
-    if (Shift & ssAlt) SetRandom(FRandom + Step);
-    else SetValue(FValue + Step);
+    if (Step > 0) {
+      const float By = Delta < 0 ? -Step : Step;
+      if (Shift & ssAlt) SetRandom(float(Snapped(FRandom) + By));
+      else SetValue(float(Snapped(FValue) + By));
+    } else {
+      const float By = Delta < 0 ? -kWheelStep : kWheelStep;
+      if (Shift & ssAlt) SetRandom(FRandom + By);
+      else SetValue(FValue + By);
+    }
   }
   // Taken here either way, so the focused widget does not turn it a second time.
   TWidget::MouseWheel(Delta, Shift, Pos);

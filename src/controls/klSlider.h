@@ -41,6 +41,8 @@ public:
   TColor RandomColor() const { return FRandomColor; }
   void SetRandomColor(TColor C);
   bool ShowPopup = false;
+  // Above 0: a press, a drag and a wheel step give whole multiples of Step (a drag through steps).
+  float Step = 0;
   bool ShowText() const { return FShowText; }
   void SetShowText(bool B);
   bool UseRandom() const { return FUseRandom; }
@@ -112,6 +114,7 @@ private:
   void ApplySkin();
   void BuildPopup();
   int ValueAt(int X) const;
+  double Snapped(double V) const;  // the nearest multiple of Step
   TColor FBorderColor, FColor, FFontColor, FRandomColor, FValueColor;
   int FBorderWidth = 1;
   TFont FFont{"Segoe UI", 12, true};
