@@ -40,7 +40,7 @@ void TklChoiceButton::SetControlValue(float V) {
 int TklChoiceButton::WidthForChoices() const {
   int Widest = 0;
   for (const std::string& T : FChoices) Widest = std::max(Widest, MeasureText(Font, T));
-  return Widest + 2 * 8 + kArrowRoom;
+  return Widest + 2 * 6 + kArrowRoom;
 }
 
 void TklChoiceButton::Paint(TCanvas& C) {

@@ -40,8 +40,8 @@ struct TSettingRow {
 };
 constexpr TSettingRow kSettings[] = {
     {"DelayUnit", "Delays", gkDelayUnit}, {"Strum", "Strum", gkStrum}, {"ProgramSlots", "PC Slots", gkProgramSlots}};
-// Between a caption and its button, and the least space around each setting.
-constexpr int kCaptionGap = 5;
+// Between a caption and its button.
+constexpr int kCaptionGap = 4;
 
 // The info line's text for a delay.
 constexpr const char* kDelayPrefixes[] = {"Note Start: ", "Note Start Random: ", "Note End: ", "Note End Random: "};
@@ -121,7 +121,7 @@ void TfrmEditor::BuildSettings() {
     B->Font = {"Segoe UI", 13, true};
     B->Menu().Font = ddmMenu.Font;
     B->SetChoices(TParameterTable::Of(TParameterId::Of(S.Kind)).Choices);
-    B->SetBounds({0, 470, B->WidthForChoices(), 26});
+    B->SetBounds({0, 470, B->WidthForChoices(), 24});  // as high as the transpose input beside them
     *Buttons[K] = B;
     Used += CaptionWidth + kCaptionGap + B->Width();
   }

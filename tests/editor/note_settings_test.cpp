@@ -76,9 +76,9 @@ TEST_F(EditorFixture, SettingsStandInARowBetweenTransposeAndChordSetupShowingEve
       EXPECT_EQ(Row[K + 1]->Parent(), E.panMain);
     }
     for (TklChoiceButton* B : {E.btnDelayUnit, E.btnStrum, E.btnProgramSlots}) {
-      EXPECT_EQ(B->WindowRect().Y, E.btnSetup->WindowRect().Y) << B->Name;
+      EXPECT_EQ(B->WindowRect().Y, E.inputTranspose->WindowRect().Y) << B->Name;
       for (const std::string& Choice : B->Choices())
-        EXPECT_LE(MeasureText(B->Font, Choice) + 16 + 8, B->Width()) << Choice;
+        EXPECT_LE(MeasureText(B->Font, Choice) + 16 + 4, B->Width()) << Choice;
     }
   }
 }
