@@ -1,5 +1,6 @@
 #include "klSlider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "klCommon.h"
@@ -65,14 +66,15 @@ void TklSlider::SetValue(float X) {
   if (X == FValue) return;
   FValue = X;
   // A longer bar shortens the band first, so OnChangeRandom comes before OnChange.
-  if (FValue + FRandom > float(FMaxValue)) SetRandom(float(FMaxValue) - FValue);
+  if (!OnGetBandEnd && FValue + FRandom > float(FMaxValue)) SetRandom(float(FMaxValue) - FValue);
   Changed();
   if (OnChange) OnChange(this);
 }
 
 void TklSlider::SetRandom(float X) {
   if (X < 0) X = 0;
-  if (X + FValue > float(FMaxValue)) X = float(FMaxValue) - FValue;
+  if (OnGetBandEnd) X = std::min(X, float(FMaxValue - FMinValue));
+  else if (X + FValue > float(FMaxValue)) X = float(FMaxValue) - FValue;
   if (X == FRandom) return;
   FRandom = X;
   Changed();
@@ -102,6 +104,7 @@ void TklSlider::Paint(TCanvas& C) {
   if (A != 0) C.FillRect({Bw, Bw, A, H - 2 * Bw}, FValueColor);
   if (FUseRandom && FRandom > 0) {
     float R = std::min(FRandom, float(FMaxValue - FMinValue) - FValue);
+    if (OnGetBandEnd) R = std::clamp(OnGetBandEnd(FValue, FRandom), FValue, float(FMaxValue)) - FValue;
     if (R > 0) {
       const int D = RoundInt(double(Inner) * (FValue + R) / FMaxValue);
       C.FillRect({Bw + A, Bw, D - A, H - 2 * Bw}, FRandomColor);
@@ -123,6 +126,10 @@ int TklSlider::ValueAt(int X) const {
   return Step > 0 ? RoundInt(Snapped(V)) : RoundInt(V);
 }
 
+float TklSlider::BandTo(int End) const {
+  return OnGetBandRandom ? OnGetBandRandom(FValue, float(End)) : float(End) - FValue;
+}
+
 double TklSlider::Snapped(double V) const { return std::floor(V / Step + 0.5) * Step; }
 
 void TklSlider::MouseDown(const TMouseEvent& E) {
@@ -134,7 +141,7 @@ void TklSlider::MouseDown(const TMouseEvent& E) {
   FDown.AnchorX = E.X;
   if (E.X < FBorderWidth - 1 || E.X > Width() - FBorderWidth - 1) return;
   if (E.Shift & ssAlt) {
-    SetRandom(float(ValueAt(E.X)) - FValue);
+    SetRandom(BandTo(ValueAt(E.X)));
     FDown.AdjustingRandom = true;
   } else {
     SetValue(float(ValueAt(E.X)));
@@ -154,7 +161,7 @@ void TklSlider::MouseMove(const TMouseEvent& E) {
   }
   FDown.Moved = true;
   if (E.Shift & ssLeft) {
-    if (FDown.AdjustingRandom) SetRandom(float(ValueAt(E.X)) - FValue);
+    if (FDown.AdjustingRandom) SetRandom(BandTo(ValueAt(E.X)));
     else SetValue(float(ValueAt(E.X)));
   }
 }

@@ -7,6 +7,7 @@
 #include "klChordSetup.h"
 #include "klCommon.h"
 #include "klDesktop.h"
+#include "klScopedValue.h"
 #include "klStitchedImageList.h"
 
 namespace {
@@ -45,6 +46,29 @@ constexpr int kCaptionGap = 4;
 
 // The info line's text for a delay.
 constexpr const char* kDelayPrefixes[] = {"Note Start: ", "Note Start Random: ", "Note End: ", "Note End Random: "};
+
+// A delay in note values and its band: the band adds its note's length to the delay's, up to a
+// whole note. On the slider's scale the band ends where a delay of that length would stand,
+// between two note values in proportion to the lengths.
+double NoteBandTop(float Value, float Random) {
+  return std::min(TNoteValues::Beats(TNoteValues::IndexOf(Value)) + TNoteValues::Beats(TNoteValues::IndexOf(Random)),
+                  TNoteValues::Beats(TNoteValues::kCount - 1));
+}
+float NoteBandEnd(float Value, float Random) {
+  const double Top = NoteBandTop(Value, Random);
+  int K = 0;
+  while (K + 1 < TNoteValues::kCount - 1 && TNoteValues::Beats(K + 1) <= Top) ++K;
+  const double From = TNoteValues::Beats(K), To = TNoteValues::Beats(K + 1);
+  return float((K + std::clamp((Top - From) / (To - From), 0.0, 1.0)) * TNoteValues::kStep);
+}
+// The note value whose band, added to the delay, comes nearest to ending at End.
+float NoteBandRandom(float Value, float End) {
+  const double Wanted = TNoteValues::Beats(TNoteValues::IndexOf(End)) - TNoteValues::Beats(TNoteValues::IndexOf(Value));
+  int Best = 0;
+  for (int K = 1; K < TNoteValues::kCount; ++K)
+    if (std::abs(TNoteValues::Beats(K) - Wanted) < std::abs(TNoteValues::Beats(Best) - Wanted)) Best = K;
+  return TNoteValues::ValueOf(Best);
+}
 
 std::string Plain(double V) { return IntToText(RoundInt(V), false); }
 std::string Signed(double V) { return IntToText(RoundInt(V), true); }
@@ -297,6 +321,16 @@ void TfrmEditor::ApplyDelayUnit() {
   for (const TNoteRow& R : Rows)
     for (TklSlider* S : {R.sliderStart, R.sliderEnd}) {
       S->Step = NoteValues ? TNoteValues::kStep : 0;
+      S->OnGetBandEnd = NoteValues ? NoteBandEnd : std::function<float(float, float)>();
+      S->OnGetBandRandom = NoteValues ? NoteBandRandom : std::function<float(float, float)>();
+      // The band is shown anew from its parameter: milliseconds stop it at the maximum, note
+      // values do not.
+      {
+        TScopedValue<bool> Scope(Updating, true);
+        S->SetRandom(0);
+      }
+      UpdateControl(TParameterId::Note(int(&R - Rows), S == R.sliderStart ? rkStartRandom : rkEndRandom),
+                    S->RandomBand());
       TPopupMenu* Menu = S->PopupMenu();
       if (Menu) {
         if (Menu->IsOpen()) Menu->Close();
@@ -321,7 +355,7 @@ std::string TfrmEditor::NoteSliderText(float Value, float Random) {
   std::string Text = TNoteValues::Text(V);
   if (R == 0) return Text;
   // The band adds up to the random's length to the delay's, as the notes are played.
-  const double Top = std::min(TNoteValues::Beats(V) + TNoteValues::Beats(R), TNoteValues::Beats(TNoteValues::kCount - 1));
+  const double Top = NoteBandTop(Value, Random);
   for (int K = V; K < TNoteValues::kCount; ++K)
     if (std::abs(TNoteValues::Beats(K) - Top) < 1e-9) return Text + " <=> " + TNoteValues::Text(K);
   return Text + " <=> " + Text + " + " + TNoteValues::Text(R);

@@ -124,6 +124,25 @@ TEST_F(EditorFixture, DelaySlidersInNoteValuesStepSayAndOfferNoteValues) {
   EXPECT_FLOAT_EQ(Param("Note3 Start Random"), 300);
   EXPECT_EQ(Slider->DisplayText(), "1/4 <=> 1/4 + 1/16T");
   EXPECT_EQ(Info(), "Note Start Random: 1/16T");
+  // Alt places the band's end: the band is the note value that, added to the delay, ends there,
+  // and it is drawn to that place whatever its number (1/4 + 1/4 ends at 1/2).
+  P.Click(SliderAt(Slider, 850), TMouseButton::Left, ssAlt);
+  EXPECT_FLOAT_EQ(Param("Note3 Start Random"), 700);
+  EXPECT_FLOAT_EQ(Slider->Random(), 700);
+  EXPECT_EQ(Slider->DisplayText(), "1/4 <=> 1/2");
+  P.Idle();
+  const TRect R = Slider->WindowRect();
+  auto Shown = [&](int Value) { return Editor->Buffer().Pixel(R.X + 1 + (R.W - 2) * Value / 1000, R.Y + 2); };
+  EXPECT_EQ(Shown(840), Slider->RandomColor());
+  EXPECT_EQ(Shown(860), Slider->Color());
+  // A longer delay keeps the band whole: it counts in note values, not on the slider's scale.
+  P.Click(SliderAt(Slider, 850));
+  EXPECT_FLOAT_EQ(Param("Note3 Start Random"), 700);
+  EXPECT_EQ(Slider->DisplayText(), "1/2 <=> 1/2D");
+  P.Advance(1000);
+  SetParam("Note3 Start", 700);
+  SetParam("Note3 Start Random", 300);
+  EditIdle();
   // Back in milliseconds (once the menu's change has ended its gesture) the slider says
   // milliseconds and its menu offers them again.
   P.Advance(1000);
