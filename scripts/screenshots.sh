@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the real editor for the documentation: builds the Linux library and
 # harmolo-editor-shots, then opens the editor through the library's entry point in a host window
-# under Xvfb, in each skin, and writes docs/pictures/<skin>-{editor,chord-setup,presets,menu,about}.png
+# under Xvfb, in each skin, and writes docs/pictures/<skin>-{editor,note-values,chord-setup,presets,menu,about}.png
 # (the chord setup page learning a row's chord from the keyboard), and carbon-{editor,menu}-200.png
 # at 200 %.
 # Settings and the presets the browser lists live in a scratch documents folder, never the user's.

@@ -1,5 +1,8 @@
 #include "klSlider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "klCommon.h"
 #include "klSkin.h"
 #include "klValueMenu.h"
@@ -63,14 +66,15 @@ void TklSlider::SetValue(float X) {
   if (X == FValue) return;
   FValue = X;
   // A longer bar shortens the band first, so OnChangeRandom comes before OnChange.
-  if (FValue + FRandom > float(FMaxValue)) SetRandom(float(FMaxValue) - FValue);
+  if (!OnGetBandEnd && FValue + FRandom > float(FMaxValue)) SetRandom(float(FMaxValue) - FValue);
   Changed();
   if (OnChange) OnChange(this);
 }
 
 void TklSlider::SetRandom(float X) {
   if (X < 0) X = 0;
-  if (X + FValue > float(FMaxValue)) X = float(FMaxValue) - FValue;
+  if (OnGetBandEnd) X = std::min(X, float(FMaxValue - FMinValue));
+  else if (X + FValue > float(FMaxValue)) X = float(FMaxValue) - FValue;
   if (X == FRandom) return;
   FRandom = X;
   Changed();
@@ -100,6 +104,7 @@ void TklSlider::Paint(TCanvas& C) {
   if (A != 0) C.FillRect({Bw, Bw, A, H - 2 * Bw}, FValueColor);
   if (FUseRandom && FRandom > 0) {
     float R = std::min(FRandom, float(FMaxValue - FMinValue) - FValue);
+    if (OnGetBandEnd) R = std::clamp(OnGetBandEnd(FValue, FRandom), FValue, float(FMaxValue)) - FValue;
     if (R > 0) {
       const int D = RoundInt(double(Inner) * (FValue + R) / FMaxValue);
       C.FillRect({Bw + A, Bw, D - A, H - 2 * Bw}, FRandomColor);
@@ -113,12 +118,19 @@ void TklSlider::Paint(TCanvas& C) {
 
 int TklSlider::ValueAt(int X) const {
   const double Bw = FBorderWidth, Inner = Width() - 2 * FBorderWidth;
+  double V = (X - Bw) / Inner * FMaxValue;
   if (FDown.Fine && FDown.Moved) {
     const double Anchor = FDown.AnchorX;
-    return RoundInt((Anchor + (X - Anchor) / (double(FMaxValue - FMinValue) / 25) - Bw) / Inner * FMaxValue);
+    V = (Anchor + (X - Anchor) / (double(FMaxValue - FMinValue) / 25) - Bw) / Inner * FMaxValue;
   }
-  return RoundInt((X - Bw) / Inner * FMaxValue);
+  return Step > 0 ? RoundInt(Snapped(V)) : RoundInt(V);
 }
+
+float TklSlider::BandTo(int End) const {
+  return OnGetBandRandom ? OnGetBandRandom(FValue, float(End)) : float(End) - FValue;
+}
+
+double TklSlider::Snapped(double V) const { return std::floor(V / Step + 0.5) * Step; }
 
 void TklSlider::MouseDown(const TMouseEvent& E) {
   if (!Focused()) SetFocus();
@@ -129,7 +141,7 @@ void TklSlider::MouseDown(const TMouseEvent& E) {
   FDown.AnchorX = E.X;
   if (E.X < FBorderWidth - 1 || E.X > Width() - FBorderWidth - 1) return;
   if (E.Shift & ssAlt) {
-    SetRandom(float(ValueAt(E.X)) - FValue);
+    SetRandom(BandTo(ValueAt(E.X)));
     FDown.AdjustingRandom = true;
   } else {
     SetValue(float(ValueAt(E.X)));
@@ -149,7 +161,7 @@ void TklSlider::MouseMove(const TMouseEvent& E) {
   }
   FDown.Moved = true;
   if (E.Shift & ssLeft) {
-    if (FDown.AdjustingRandom) SetRandom(float(ValueAt(E.X)) - FValue);
+    if (FDown.AdjustingRandom) SetRandom(BandTo(ValueAt(E.X)));
     else SetValue(float(ValueAt(E.X)));
   }
 }
@@ -164,9 +176,15 @@ void TklSlider::MouseUp(const TMouseEvent& E) {
 bool TklSlider::MouseWheel(int Delta, TShiftState Shift, TPoint Pos) {
   if (!IsPointerOver(this, Pos)) return TWidget::MouseWheel(Delta, Shift, Pos);
   if (Delta != 0) {
-    float Step = Delta < 0 ? -kWheelStep : kWheelStep;
-    if (Shift & ssAlt) SetRandom(FRandom + Step);
-    else SetValue(FValue + Step);
+    if (Step > 0) {
+      const float By = Delta < 0 ? -Step : Step;
+      if (Shift & ssAlt) SetRandom(float(Snapped(FRandom) + By));
+      else SetValue(float(Snapped(FValue) + By));
+    } else {
+      const float By = Delta < 0 ? -kWheelStep : kWheelStep;
+      if (Shift & ssAlt) SetRandom(FRandom + By);
+      else SetValue(FValue + By);
+    }
   }
   // Taken here either way, so the focused widget does not turn it a second time.
   TWidget::MouseWheel(Delta, Shift, Pos);

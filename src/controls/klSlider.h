@@ -41,6 +41,13 @@ public:
   TColor RandomColor() const { return FRandomColor; }
   void SetRandomColor(TColor C);
   bool ShowPopup = false;
+  // Above 0: a press, a drag and a wheel step give whole multiples of Step (a drag through steps).
+  float Step = 0;
+  // Where the random band ends on the slider's scale, and the band that would end at a point of
+  // it, for a band that counts in other terms than the value; then the band keeps its size when
+  // the value moves. Unset: the band adds to the value and stops at the maximum with it.
+  std::function<float(float Value, float Random)> OnGetBandEnd;
+  std::function<float(float Value, float End)> OnGetBandRandom;
   bool ShowText() const { return FShowText; }
   void SetShowText(bool B);
   bool UseRandom() const { return FUseRandom; }
@@ -112,6 +119,8 @@ private:
   void ApplySkin();
   void BuildPopup();
   int ValueAt(int X) const;
+  double Snapped(double V) const;  // the nearest multiple of Step
+  float BandTo(int End) const;     // the band that ends at End
   TColor FBorderColor, FColor, FFontColor, FRandomColor, FValueColor;
   int FBorderWidth = 1;
   TFont FFont{"Segoe UI", 12, true};

@@ -1,10 +1,13 @@
 #include "klEditor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "klChordSetup.h"
 #include "klCommon.h"
 #include "klDesktop.h"
+#include "klScopedValue.h"
 #include "klStitchedImageList.h"
 
 namespace {
@@ -30,8 +33,42 @@ constexpr TBindingRow kBindingOrder[] = {{rcEnd, rkEnd, true},
                                          {rcVelocity, rkVelocityScale, false},
                                          {rcVelocityRandom, rkVelocityRandom, false}};
 
+// The settings of the bottom bar, left to right: their captions and parameters.
+struct TSettingRow {
+  const char* Name;  // the label's and the button's name after "lbl" and "btn"
+  const char* Caption;
+  TGlobalKind Kind;
+};
+constexpr TSettingRow kSettings[] = {
+    {"DelayUnit", "Delays", gkDelayUnit}, {"Strum", "Strum", gkStrum}, {"ProgramSlots", "PC Slots", gkProgramSlots}};
+// Between a caption and its button.
+constexpr int kCaptionGap = 4;
+
 // The info line's text for a delay.
 constexpr const char* kDelayPrefixes[] = {"Note Start: ", "Note Start Random: ", "Note End: ", "Note End Random: "};
+
+// A delay in note values and its band: the band adds its note's length to the delay's, up to a
+// whole note. On the slider's scale the band ends where a delay of that length would stand,
+// between two note values in proportion to the lengths.
+double NoteBandTop(float Value, float Random) {
+  return std::min(TNoteValues::Beats(TNoteValues::IndexOf(Value)) + TNoteValues::Beats(TNoteValues::IndexOf(Random)),
+                  TNoteValues::Beats(TNoteValues::kCount - 1));
+}
+float NoteBandEnd(float Value, float Random) {
+  const double Top = NoteBandTop(Value, Random);
+  int K = 0;
+  while (K + 1 < TNoteValues::kCount - 1 && TNoteValues::Beats(K + 1) <= Top) ++K;
+  const double From = TNoteValues::Beats(K), To = TNoteValues::Beats(K + 1);
+  return float((K + std::clamp((Top - From) / (To - From), 0.0, 1.0)) * TNoteValues::kStep);
+}
+// The note value whose band, added to the delay, comes nearest to ending at End.
+float NoteBandRandom(float Value, float End) {
+  const double Wanted = TNoteValues::Beats(TNoteValues::IndexOf(End)) - TNoteValues::Beats(TNoteValues::IndexOf(Value));
+  int Best = 0;
+  for (int K = 1; K < TNoteValues::kCount; ++K)
+    if (std::abs(TNoteValues::Beats(K) - Wanted) < std::abs(TNoteValues::Beats(Best) - Wanted)) Best = K;
+  return TNoteValues::ValueOf(Best);
+}
 
 std::string Plain(double V) { return IntToText(RoundInt(V), false); }
 std::string Signed(double V) { return IntToText(RoundInt(V), true); }
@@ -89,7 +126,39 @@ TfrmEditor::TfrmEditor(IEditorPlugin& Plugin) : TfrmVSTEditorMenu(Plugin) {
   btnSetup->DropDownArrow = false;
   btnSetup->OnClick = [this](TWidget*) { OpenChordSetup(); };
 
+  BuildSettings();
   BuildBindings();
+}
+
+void TfrmEditor::BuildSettings() {
+  TLabel** Labels[] = {&lblDelayUnit, &lblStrum, &lblProgramSlots};
+  TklChoiceButton** Buttons[] = {&btnDelayUnit, &btnStrum, &btnProgramSlots};
+  // Measured, then spread evenly over the room between the transpose input and "Chord Setup".
+  const int Left = inputTranspose->Left() + inputTranspose->Width(), Right = btnSetup->Left();
+  int Used = 0;
+  for (size_t K = 0; K < std::size(kSettings); ++K) {
+    const TSettingRow& S = kSettings[K];
+    const int CaptionWidth = MeasureText(kRowFont, S.Caption) + 2;
+    *Labels[K] = AddLabel(panMain, std::string("lbl") + S.Name, S.Caption, {0, 471, CaptionWidth, 21}, kRowFont);
+    auto* B = panMain->Add<TklChoiceButton>();
+    B->Name = std::string("btn") + S.Name;
+    B->Font = {"Segoe UI", 13, true};
+    B->Menu().Font = ddmMenu.Font;
+    B->SetChoices(TParameterTable::Of(TParameterId::Of(S.Kind)).Choices);
+    B->SetBounds({0, 470, B->WidthForChoices(), 24});  // as high as the transpose input beside them
+    *Buttons[K] = B;
+    Used += CaptionWidth + kCaptionGap + B->Width();
+  }
+  const int Gap = (Right - Left - Used) / int(std::size(kSettings) + 1);
+  int X = Left + Gap;
+  for (size_t K = 0; K < std::size(kSettings); ++K) {
+    TLabel* L = *Labels[K];
+    TklChoiceButton* B = *Buttons[K];
+    L->SetBounds({X, L->Top(), L->Width(), L->Height()});
+    X += L->Width() + kCaptionGap;
+    B->SetBounds({X, B->Top(), B->Width(), B->Height()});
+    X += B->Width() + Gap;
+  }
 }
 
 TfrmEditor::~TfrmEditor() {
@@ -145,7 +214,9 @@ void TfrmEditor::BuildRow(int Row) {
     S->ShowPopup = true;
     S->SetShowText(true);
     S->SetUseRandom(true);
-    S->OnGetText = [](TklSlider*, float V, float Rnd, std::string& T) { T = SliderText(V, Rnd); };
+    S->OnGetText = [this](TklSlider*, float V, float Rnd, std::string& T) {
+      T = FNoteValues ? NoteSliderText(V, Rnd) : SliderText(V, Rnd);
+    };
     S->OnPopulatePopupMenu = [this](TklSlider* Sender, TPopupMenu* Menu) { PopulateDelayMenu(Sender, Menu); };
     S->Loaded();
     return S;
@@ -199,6 +270,8 @@ void TfrmEditor::BuildBindings() {
       }
     }
   }
+  for (auto [B, Kind] : {std::pair{btnDelayUnit, gkDelayUnit}, {btnStrum, gkStrum}, {btnProgramSlots, gkProgramSlots}})
+    FBindings.push_back({B, B, TParameterId::Of(Kind), nullptr, std::nullopt});
   // The handlers, one of a kind for all controls; each finds its binding by index (the table is complete).
   for (size_t K = 0; K < FBindings.size(); ++K) {
     const TBinding& B = FBindings[K];
@@ -237,6 +310,35 @@ void TfrmEditor::RefreshBinding(const TBinding& B) {
 
 void TfrmEditor::UpdateControls() {
   for (const TBinding& B : FBindings) RefreshBinding(B);
+  ApplyDelayUnit();
+}
+
+void TfrmEditor::ApplyDelayUnit() {
+  const bool NoteValues =
+      RoundInt(Plugin().ParameterValueAt(TParameterTable::IndexOf(TParameterId::Of(gkDelayUnit)))) == duNoteValues;
+  if (NoteValues == FNoteValues) return;
+  FNoteValues = NoteValues;
+  for (const TNoteRow& R : Rows)
+    for (TklSlider* S : {R.sliderStart, R.sliderEnd}) {
+      S->Step = NoteValues ? TNoteValues::kStep : 0;
+      S->OnGetBandEnd = NoteValues ? NoteBandEnd : std::function<float(float, float)>();
+      S->OnGetBandRandom = NoteValues ? NoteBandRandom : std::function<float(float, float)>();
+      // The band is shown anew from its parameter: milliseconds stop it at the maximum, note
+      // values do not.
+      {
+        TScopedValue<bool> Scope(Updating, true);
+        S->SetRandom(0);
+      }
+      UpdateControl(TParameterId::Note(int(&R - Rows), S == R.sliderStart ? rkStartRandom : rkEndRandom),
+                    S->RandomBand());
+      TPopupMenu* Menu = S->PopupMenu();
+      if (Menu) {
+        if (Menu->IsOpen()) Menu->Close();
+        Menu->Items.Clear();
+        PopulateDelayMenu(S, Menu);
+      }
+      S->Invalidate();
+    }
 }
 
 // ---- texts ---------------------------------------------------------------------------------------
@@ -246,6 +348,17 @@ std::string TfrmEditor::SliderText(float Value, float Random) {
   std::string Text = IntToText(V, false);
   if (R > 0) Text += " ms <=> " + IntToText(V + R, false);
   return Text + " ms";
+}
+
+std::string TfrmEditor::NoteSliderText(float Value, float Random) {
+  const int V = TNoteValues::IndexOf(Value), R = TNoteValues::IndexOf(Random);
+  std::string Text = TNoteValues::Text(V);
+  if (R == 0) return Text;
+  // The band adds up to the random's length to the delay's, as the notes are played.
+  const double Top = NoteBandTop(Value, Random);
+  for (int K = V; K < TNoteValues::kCount; ++K)
+    if (std::abs(TNoteValues::Beats(K) - Top) < 1e-9) return Text + " <=> " + TNoteValues::Text(K);
+  return Text + " <=> " + Text + " + " + TNoteValues::Text(R);
 }
 
 std::string TfrmEditor::TransposeText(float Value) { return Signed(Value); }
@@ -262,6 +375,15 @@ std::string TfrmEditor::TransposeMenuText(int Value) {
 std::string TfrmEditor::TransposeGroup(int Value) { return Value < 0 ? "< 0" : Value == 0 ? "= 0" : "> 0"; }
 
 void TfrmEditor::PopulateDelayMenu(TklSlider* Slider, TPopupMenu* Menu) {
+  if (FNoteValues) {
+    auto AddNoteValues = [](TMenuItem* Into, std::function<void(TMenuItem*)> Click) {
+      for (int K = TNoteValues::kCount - 1; K >= 0; --K)
+        Into->Add(TNoteValues::Text(K), RoundInt(TNoteValues::ValueOf(K)))->OnItemClick = Click;
+    };
+    AddNoteValues(&Menu->Items, [Slider](TMenuItem* I) { Slider->PopupValueClick(I); });
+    AddNoteValues(Menu->Items.Add("Random"), [Slider](TMenuItem* I) { Slider->PopupRandomClick(I); });
+    return;
+  }
   std::vector<int> Values;
   for (int V = 1000; V >= 0; V -= V > 250 ? 50 : 25) Values.push_back(V);
   auto Caption = [](int V) {
@@ -280,7 +402,15 @@ void TfrmEditor::ParameterChanged(TParameterId Id) {
   if (!Shows) return;
   const float Value = Shows->ControlValue();
   if (Id.IsTranspose()) return ShowInfo("Transpose: " + Signed(Value));
-  if (Id.Kind <= rkEndRandom) return ShowInfo(kDelayPrefixes[Id.Kind] + Plain(Value) + " ms");
+  if (Id.IsGlobal()) {
+    const TParameterInfo& Info = TParameterTable::Of(Id);
+    if (Id == TParameterId::Of(gkDelayUnit)) ApplyDelayUnit();
+    return ShowInfo(Info.Name + ": " + TParameterTable::TextOf(Info, Value));
+  }
+  if (Id.Kind <= rkEndRandom) {
+    if (FNoteValues) return ShowInfo(kDelayPrefixes[Id.Kind] + TNoteValues::Text(TNoteValues::IndexOf(Value)));
+    return ShowInfo(kDelayPrefixes[Id.Kind] + Plain(Value) + " ms");
+  }
   if (Id.Kind == rkVelocityRandom) return ShowInfo("Velocity Random: " + Plain(Value));
   // The scale with the band its randomness adds, which stops at +100 %.
   int32_t S = RoundInt(Value);

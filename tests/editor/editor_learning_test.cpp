@@ -58,6 +58,8 @@ TEST_F(EditorFixture, LearnTargetFollowsTheControlAndAltOnASliderPicksItsRandomB
                              {"dialVelocity3", 0, "Note3 Velocity Scale"},
                              {"dialVelocityRandom4", ssAlt, "Note4 Velocity Random"},
                              {"inputTranspose", 0, "Transpose"},
+                             {"btnStrum", 0, "Strum"},
+                             {"btnDelayUnit", 0, "Delay Unit"},
                              // Ctrl picks the target too: no reset while learning.
                              {"sliderEnd2", ssCtrl, "Note2 End"}};
   SetParam("Note2 End", 300);

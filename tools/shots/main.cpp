@@ -1,7 +1,7 @@
 // harmolo-editor-shots LIBRARY OUT-FOLDER: opens the plug-in's editor through its exported entry
 // point in a host window of its own, in each of the five skins, and saves what the screen shows:
-// the editor, the chord setup page (learning a row's chord), the preset browser, the main menu and
-// the About box; then the editor and its main menu at 200 % in the first skin. The documents folder (XDG_DOCUMENTS_DIR) must be a scratch folder: settings and
+// the editor, the editor with note-value delays and a strum, the chord setup page (learning a
+// row's chord), the preset browser, the main menu and the About box; then the editor and its main menu at 200 % in the first skin. The documents folder (XDG_DOCUMENTS_DIR) must be a scratch folder: settings and
 // presets go there. Pictures whose page did not open (an editor still without it) are left out,
 // with a note.
 #include <algorithm>
@@ -45,6 +45,15 @@ const struct {
   float Value;
 } kPresets[] = {{"Soft Pad", 2, 0.3f}, {"Strum Up", 0, 0.05f}, {"Wide Stack", 30, 0.6f}, {"Late Echo", 26, 0.5f}};
 
+// The note page with its delays in note values, rising from row to row, and a strum up and down
+// by turns: parameter index and the host's 0..1 value (a delay's 0..1000 over 1000).
+const struct {
+  int Parameter;
+  float Value;
+} kNoteValueShow[] = {{31, 1.0f},  {32, 0.75f}, {0, 0.0f},   {1, 0.25f}, {6, 0.25f}, {12, 0.4f},
+                      {18, 0.5f},  {24, 0.55f}, {2, 0.7f},   {8, 0.7f},  {14, 0.7f}, {20, 0.7f},
+                      {26, 0.7f},  {27, 0.55f}};
+
 class TShots {
 public:
   TShots(std::string Library, fs::path Out, fs::path Documents)
@@ -77,6 +86,11 @@ private:
     Session([&](TTestHost&, THostWindow& W) {
       Editor = W.Grab();
       Save(Editor, Name + "-editor");
+    });
+    Session([&](TTestHost& Host, THostWindow& W) {
+      for (const auto& P : kNoteValueShow) Host.SetParam(P.Parameter, P.Value);
+      Idle(30);
+      Save(W.Grab(), Name + "-note-values");
     });
     Session([&](TTestHost&, THostWindow& W) {
       Click(W, kSetupButtonX, kSetupButtonY);
