@@ -138,10 +138,18 @@ private:
   }
   static uint32_t InSize(const TClapInputEvents* L) { return static_cast<TClapSide*>(L->ctx)->FInCount; }
   static const TClapEventHeader* InGet(const TClapInputEvents* L, uint32_t) { return &static_cast<TClapSide*>(L->ctx)->FEvent.header; }
+  // The host takes what it keeps of each event into a record of its own, as the VST 2 host does
+  // with each record of the plug-in's list: its time and, for MIDI, its bytes.
   static bool OutPush(const TClapOutputEvents* L, const TClapEventHeader* E) {
     auto* Self = static_cast<TClapSide*>(L->ctx);
-    if (Self->FOutCount == kOutRoom || E->size > sizeof(TOutSlot)) return false;
-    std::memcpy(&Self->FOutBuffer[Self->FOutCount++], E, E->size);
+    if (Self->FOutCount == kOutRoom) return false;
+    TOutRecord& R = Self->FOutBuffer[Self->FOutCount++];
+    R.Time = E->time;
+    R.Type = E->type;
+    if (E->type == clap::kEventMidi && E->size >= sizeof(TClapEventMidi)) {
+      const auto* M = reinterpret_cast<const TClapEventMidi*>(E);
+      R.Data[0] = M->data[0], R.Data[1] = M->data[1], R.Data[2] = M->data[2];
+    }
     return true;
   }
 
@@ -156,10 +164,12 @@ private:
   TClapInputEvents FIn{this, InSize, InGet};
   TClapOutputEvents FOut{this, OutPush};
   static constexpr uint32_t kOutRoom = 1024;
-  struct TOutSlot {
-    alignas(8) uint8_t Bytes[64];
+  struct TOutRecord {
+    uint32_t Time;
+    uint16_t Type;
+    uint8_t Data[3];
   };
-  TOutSlot FOutBuffer[kOutRoom];
+  TOutRecord FOutBuffer[kOutRoom];
   uint32_t FOutCount = 0;
   int64_t FSample = 0;
   TClapProcess FProcess{};

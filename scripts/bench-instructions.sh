@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The LV2 and CLAP blocks' cost over the VST 2 block's in instructions, which a busy machine does
-# not blur as it blurs time: harmolo_lv2_bench and harmolo_clap_bench under callgrind, and the
+# The LV2, CLAP and VST 3 blocks' cost over the VST 2 block's in instructions, which a busy machine
+# does not blur as it blurs time: each format's benchmark under callgrind, and the
 # instructions of each side's step (one idle block; a chord's start and release blocks) per call,
 # host's part included.
 # Builds the benchmarks as scripts/bench.sh does, in build/bench.
@@ -9,17 +9,17 @@ source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
 BUILD_TYPE=Release configure bench -DHARMOLO_BENCH=ON -DHARMOLO_TESTS=OFF \
   -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O3 -DNDEBUG"
-build bench harmolo_lv2_bench harmolo_clap_bench >/dev/null
+build bench harmolo_lv2_bench harmolo_clap_bench harmolo_vst3_bench >/dev/null
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-for side in Lv2 Clap; do
+for side in Lv2 Clap Vst3; do
   program="$root/build/bench/bin/harmolo_${side,,}_bench"
   valgrind --tool=callgrind --callgrind-out-file="$out/$side.out" "$program" --benchmark_min_time=0.002 \
     >/dev/null 2>"$out/valgrind.log" || { cat "$out/valgrind.log" >&2; exit 1; }
   callgrind_annotate --inclusive=yes --tree=calling "$out/$side.out" 2>/dev/null | SIDE="$side" /usr/bin/python3 -c '
 import os, re, sys
 side = os.environ["SIDE"]
-label = {"Lv2": "LV2", "Clap": "CLAP"}[side]
+label = {"Lv2": "LV2", "Clap": "CLAP", "Vst3": "VST 3"}[side]
 # Callee lines of the call tree: "  cost (pct)  >   ???:name (Nx) [object]", one per caller.
 costs, calls = {}, {}
 for line in sys.stdin:

@@ -41,7 +41,7 @@ float RowValue(const TFactoryPreset& P, int Row, const std::string& Kind) {  // 
 // A delay of the preset in milliseconds at the test host's 120 beats per minute.
 double DelayMs(const TFactoryPreset& P, int Row, const std::string& Kind) {
   const float V = RowValue(P, Row, Kind);
-  if (ValueOf(P, "Delay Unit") == duNoteValues) return TNoteValues::Beats(TNoteValues::IndexOf(V)) * 500.0;
+  if (static_cast<int>(ValueOf(P, "Delay Unit")) == duNoteValues) return TNoteValues::Beats(TNoteValues::IndexOf(V)) * 500.0;
   return V;
 }
 
@@ -166,7 +166,7 @@ TEST_F(FactoryPresetFiles, LoadThroughTheHostAndPlayTheirChord) {
       const int Note = kKey + Offsets[i] + Transpose;
       ASSERT_TRUE(Started.count(Note)) << "note " << Note;
       const double Start = DelayMs(P, Row, " Start");
-      const double Cap = ValueOf(P, "Delay Unit") == duNoteValues ? 2000.0 : 1000.0;
+      const double Cap = static_cast<int>(ValueOf(P, "Delay Unit")) == duNoteValues ? 2000.0 : 1000.0;
       const double Latest = std::min(Cap, Start + DelayMs(P, Row, " Start Random"));
       EXPECT_GE(Started[Note].first, Start - 1) << "note " << Note;
       EXPECT_LE(Started[Note].first, Latest + 1) << "note " << Note;

@@ -185,7 +185,9 @@ TEST(Text, ALineTooLongEndsAtAWordWithAnEllipsis) {
     SCOPED_TRACE(C.Text + " in " + std::to_string(C.Width));
     const std::string Shown = FitText(Info, C.Text, C.Width);
     EXPECT_EQ(Shown, C.Shown);
-    if (Shown != C.Text) EXPECT_LE(MeasureText(Info, Shown), C.Width + 1);
+    if (Shown != C.Text) {
+      EXPECT_LE(MeasureText(Info, Shown), C.Width + 1);
+    }
   }
 }
 
