@@ -70,6 +70,23 @@ TEST_F(Vst3Chords, StartDelaysCarryIntoLaterBlocks) {
   EXPECT_EQ(Notes(), (TOuts{{0, 0x90, 60, 100}, {0, 0x90, 67, 100}, {2, 0x90, 64, 10541 - 10512}}));
 }
 
+// Delays in note values at the process context's tempo, with a strum up; a program change comes
+// in through the MIDI mapping (the format's only way for one) and picks a slot when asked to.
+TEST_F(Vst3Chords, NoteValuesStrumsAndProgramChangesAsInTheVst2Library) {
+  Set(31, 1);    // Delay Unit: note values
+  Set(32, 1);    // Strum: up
+  Set(33, 1);    // Program Change Slots
+  Set(kNote3Start, 550);  // 1/8 for the chord's highest note of three
+  Host.Transport.Playing = true;
+  Host.Transport.SamplePos = 0;
+  Host.Transport.Tempo = 90;
+  ASSERT_TRUE(Host.Controller(0, 0, vst3::kCtrlProgramChange, 2 / 127.0));  // slot 2: Minor
+  On(60, 100, 0);
+  for (int b = 0; b < 8; ++b) Block(4096);
+  EXPECT_EQ(Notes(), (TOuts{{0, 0x90, 60, 0}, {0, 0x90, 63, 0}, {3, 0x90, 67, 14700 - 3 * 4096}}));
+  for (const auto& O : All) EXPECT_NE(O.Status & 0xF0, 0xB0) << "the program change goes no further";
+}
+
 TEST_F(Vst3Chords, VelocityScaleAndTranspose) {
   Set(kNote1Velocity, -50);
   Set(kTranspose, 24);

@@ -102,8 +102,10 @@ void TVst3Harmolo::WriteSilence(TProcessData& Data, uint32_t Frames) {
 void TVst3Harmolo::ReadInput(TProcessData& Data, uint32_t Frames) {
   FMidiInCount = 0;
   FPointCount = 0;
-  if (Data.InputEvents) ReadEvents(Data.InputEvents, Frames);
+  // Mapped controllers first: at one frame a program change or a pedal comes before the keys it
+  // is meant for (the sort keeps that order among equals).
   if (Data.InputParameterChanges) ReadParameterChanges(Data.InputParameterChanges, Frames);
+  if (Data.InputEvents) ReadEvents(Data.InputEvents, Frames);
   SortByOffset(FMidiIn, FMidiInCount);
   SortByOffset(FPoints, FPointCount);
 }
