@@ -49,6 +49,10 @@ for r = 1, 5 do
 	end
 end
 params[#params + 1] = { name = "Transpose", min = -36, max = 36, value = -18 }
+-- The settings after them, stored in the state's tail rather than its plug-in section.
+params[#params + 1] = { name = "Delay Unit", min = 0, max = 1, value = 1, tail = true }
+params[#params + 1] = { name = "Strum", min = 0, max = 4, value = 3, tail = true }
+params[#params + 1] = { name = "Program Change Slots", min = 0, max = 1, value = 1, tail = true }
 
 local function approx (a, b) return math.abs (a - b) < 1e-6 end
 
@@ -78,7 +82,7 @@ end
 
 local function check_names_and_ranges (plugin)
 	local count = plugin:parameter_count ()
-	-- Ardour lists a VST 3 plug-in's hidden MIDI-mapping parameters after the 31 (not all of them).
+	-- Ardour lists a VST 3 plug-in's hidden MIDI-mapping parameters after ours (not all of them).
 	if count ~= first_port + #params and not (vst3 and count > #params) then fail ("parameter count " .. count) end
 	if vst3 and count > #params then
 		print ("hidden parameters listed by Ardour: " .. (count - #params) .. ", from '" .. plugin:parameter_label (#params) ..
@@ -238,7 +242,7 @@ end
 local function check_stored_values (when)
 	local values = stored_values (stored_chunk ())
 	for i, p in ipairs (params) do
-		if values[i] ~= p.value then
+		if not p.tail and values[i] ~= p.value then
 			fail (when .. ": the stored chunk holds " .. tostring (values[i]) .. " for " .. p.name .. ", not " .. p.value)
 		end
 	end

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Harmolo.clap in Qtractor, a real CLAP host, under Xvfb on JACK's dummy driver: Qtractor's plug-in
-# scanner lists it (a note effect: no audio, one MIDI port each way, 31 parameters, an editor), a
+# scanner lists it (a note effect: no audio, one MIDI port each way, 34 parameters, an editor), a
 # session with it on a MIDI track loads, and its editor opens inside Qtractor at the editor's own
 # size, drawn. The picture of the editor is written to the output folder to be looked at.
 # Qtractor cannot start its MIDI engine here (no ALSA sequencer device): it says so in a box the
@@ -28,7 +28,7 @@ cp "$clap" "$home/.clap/Harmolo.clap"
 
 # What Qtractor's scanner reads from the library: name, audio ins:outs, MIDI ins:outs, parameters.
 line="$(printf 'CLAP:%s\n' "$home/.clap/Harmolo.clap" | "$scanner" 2>/dev/null | head -n 1)"
-[[ "$line" == "CLAP|Harmolo|0:0|1:1|31:0|GUI"* ]] || fail "the scanner lists: '$line'"
+[[ "$line" == "CLAP|Harmolo|0:0|1:1|34:0|GUI"* ]] || fail "the scanner lists: '$line'"
 echo "Qtractor's scanner lists the plug-in: $line"
 
 # A screen and a JACK server of the test's own.
