@@ -20,64 +20,13 @@
 
 #include "klPluginLibrary.h"
 #include "klSlotState.h"
+#include "klBenchVstSide.h"
 #include "klTestHost.h"
 #include "klVst3Abi.h"
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-constexpr int kFrames = 512;
-constexpr int kStepsPerTiming = 64;
-constexpr double kManualMinSeconds = 0.5 / kStepsPerTiming;
-constexpr uint8_t kKey = 60;
-
-struct TOneEvent {
-  int32_t numEvents = 1;
-  intptr_t reserved = 0;
-  TVstEvent* events[1] = {};
-};
-
-// The VST 2 library on a playing transport, with slot 0 a seven-note chord.
-class TVstSide {
-public:
-  TVstSide() : FHost(HarmoloLibraryPath()) {
-    FHost.SetSampleRate(44100);
-    FHost.SetBlockSize(kFrames);
-    FHost.Resume();
-    FHost.SetChunk(StateWithSlots({{0, 4, 7, 11, 14, 17, 21}}, {}), true);
-    FHost.Transport.Playing = true;
-  }
-  // Out of line: instructions are counted per call.
-  [[gnu::noinline]] void Idle() { Process(); }
-  [[gnu::noinline]] void StartThenRelease() {
-    Send(0x90, kKey, 100), Process();
-    Send(0x80, kKey, 0), Process();
-  }
-
-private:
-  void Send(uint8_t Status, uint8_t Data1, uint8_t Data2) {
-    FEvent = TVstMidiEvent{};
-    FEvent.type = vst::kVstMidiType;
-    FEvent.byteSize = sizeof(TVstMidiEvent);
-    FEvent.midiData[0] = Status, FEvent.midiData[1] = Data1, FEvent.midiData[2] = Data2;
-    FList.numEvents = 1;
-    FList.events[0] = reinterpret_cast<TVstEvent*>(&FEvent);
-    TVstEffect* E = FHost.Effect();
-    E->dispatcher(E, vst::effProcessEvents, 0, 0, &FList, 0);
-  }
-  void Process() {
-    TVstEffect* E = FHost.Effect();
-    E->processReplacing(E, nullptr, FOutputs, kFrames);
-    FHost.Transport.SamplePos += kFrames;
-    FHost.Received.clear();
-  }
-  TTestHost FHost;
-  alignas(64) float FLeft[kFrames] = {};
-  alignas(64) float FRight[kFrames] = {};
-  float* FOutputs[2] = {FLeft, FRight};
-  TVstMidiEvent FEvent{};
-  TOneEvent FList;
-};
+using namespace klbench;
 
 // A host's event lists as lean as a host's block: at most one event in, what comes out copied
 // into room kept between blocks.
@@ -230,27 +179,6 @@ private:
   TNoChanges FChanges;
   vst3::TProcessData FData{};
 };
-
-template <class TStep>
-double TimeRun(TStep&& Step) {
-  const TClock::time_point Start = TClock::now();
-  for (int i = 0; i < kStepsPerTiming; ++i) Step();
-  return std::chrono::duration<double, std::nano>(TClock::now() - Start).count() / kStepsPerTiming;
-}
-
-template <class TVst3Step, class TVstStep>
-void Compare(benchmark::State& State, TVst3Step&& Vst3, TVstStep&& Vst) {
-  for (int i = 0; i < 4; ++i) Vst3(), Vst();
-  double Vst3Sum = 0, VstSum = 0;
-  for (auto _ : State) {
-    const double C = TimeRun(Vst3);
-    VstSum += TimeRun(Vst);
-    Vst3Sum += C;
-    State.SetIterationTime(C * 1e-9);
-  }
-  State.counters["vst_ns"] = VstSum / static_cast<double>(State.iterations());
-  State.counters["x_vst"] = Vst3Sum / VstSum;
-}
 
 void BM_Vst3IdleBlock(benchmark::State& State) {
   auto Vst3 = std::make_unique<TVst3Side>();
